@@ -8,6 +8,17 @@ target_include_directories(zentu_options INTERFACE
   ${ZENTU_ROOT}/Source/Common ${ZENTU_ROOT}/Source)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
+# zentu_keeps_statics(<target>...)
+# The plug-in's libraries destroy nothing at exit: a host may call exit() while its threads are
+# inside them. A clang build names every static of their sources that has a destructor (g++ has no
+# such warning).
+function(zentu_keeps_statics)
+  foreach(target IN LISTS ARGV)
+    target_compile_options(${target} PRIVATE
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-Wexit-time-destructors>)
+  endforeach()
+endfunction()
+
 # zentu_layer(<target> [SHARED] [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPENDS <target>...])
 # A static library (a shared one with SHARED: one copy in the process however many modules link it) over every .cpp and .h below the given folders (relative to
 # Source/Common/Zentu or absolute) and the given files, less the excluded files. New files are
@@ -38,6 +49,7 @@ function(zentu_layer target)
   add_library(${target} ${kind} ${sources} ${stub})
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target} PUBLIC zentu_options ${ARG_DEPENDS})
+  zentu_keeps_statics(${target})
   zentu_record_layer(${target} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
 endfunction()
 

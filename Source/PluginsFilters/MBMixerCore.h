@@ -13,6 +13,7 @@
 #include "Zentu/Audio/DSP/MultibandFromFilter.h"
 #include "Zentu/Audio/DSP/TodBFunction.h"
 #include "Zentu/Core/CharString.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 #include "Zentu/Math/FunctionsComposition.h"
@@ -126,8 +127,9 @@ Zentu::Audio::DSP::IFilter* TMBMixerCore<F>::Clone() const
 template <class F>
 const Zentu::DataModel::Objects::IConstProductInfo& TMBMixerCore<F>::GetProductInfo() const
 {
-  static const Zentu::DataModel::Objects::CProductInfo info("Multiband Mixer", "1.0", "Copyright (c) Ostrel", "");
-  return info;
+  static const Zentu::Core::TNeverDestroyed<Zentu::DataModel::Objects::CProductInfo> info("Multiband Mixer", "1.0",
+                                                                                          "Copyright (c) Ostrel", "");
+  return info.Get();
 }
 
 template <class F>

@@ -24,7 +24,7 @@ using CCurveInfoCollection =
 // Each info owns the converter made for it.
 const CParamInfo* ParamInfoArray()
 {
-  static const CParamInfo infos[kParamCount] = {
+  static const CParamInfo* const infos = new const CParamInfo[kParamCount]{
       CParamInfo("View Mode", ParamTypeStepped, 0.0f, 2.0f, 0.0f, "", "", new CEnumToText("Flow;Loop;Trigger", 0)),
       CParamInfo("Sync", ParamTypePlainSwitch, 0.0f, 1.0f, 0.0f, "", "", new CParamValueToText("%.0f", "{value}")),
       CParamInfo("Delay", ParamTypeContinuous, 0.0f, 300.0f, 0.0f, "ms", "", new CParamValueToText("%.1f", "{value}")),
@@ -47,7 +47,7 @@ CCurveInfo MakeCurveInfo(const char* name, const char* xName, float xMin, float 
 
 const CCurveInfo* CurveInfoArray()
 {
-  static const CCurveInfo infos[kCurveCount] = {
+  static const CCurveInfo* const infos = new const CCurveInfo[kCurveCount]{
       MakeCurveInfo("Waveform", "Time", -1.0f, 0.0f, "s", "Value", -1.0f, 1.0f, ""),
       MakeCurveInfo("Histogram", "Values", -1.0f, 1.0f, "", "Normalized", 0.0f, 1.0f, ""),
   };

@@ -1,5 +1,6 @@
 #include "PluginsFilters/StereoMBMixer.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 
@@ -14,9 +15,10 @@ namespace {
 
 const IConstProductInfo& MixerProductInfo()
 {
-  static const CProductInfo info("Stereo Multiband Mixer", "1.0", "Copyright (c) Ostrel",
-                                 "Multiband stereo mixer with master strip and spectrum analyser");
-  return info;
+  static const Zentu::Core::TNeverDestroyed<CProductInfo> info(
+      "Stereo Multiband Mixer", "1.0", "Copyright (c) Ostrel",
+      "Multiband stereo mixer with master strip and spectrum analyser");
+  return info.Get();
 }
 
 } // namespace

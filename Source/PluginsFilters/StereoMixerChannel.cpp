@@ -1,6 +1,7 @@
 #include "PluginsFilters/StereoMixerChannel.h"
 
 #include "Zentu/Audio/DSP/ProcessInfo.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/CoreUtilities/Collection.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
@@ -39,25 +40,25 @@ CParamInfo Continuous(const char* name, float min, float max, const char* unit)
 
 const IConstParamInfos& ChannelInputParamInfos()
 {
-  static const CParamInfo infos[CStereoMixerChannel::ParamCount] = {
+  static const CParamInfo* const infos = new const CParamInfo[CStereoMixerChannel::ParamCount]{
       Continuous("Gain", -60.0f, 60.0f, "dB"),
       Continuous("Spread", -100.0f, 100.0f, "%"),
       Continuous("Pan", -100.0f, 100.0f, "%"),
       CParamInfo("Reset Max", ParamTypePlainSwitch, 0.0f, 1.0f, 0.0f, "", ""),
   };
-  static const CParamInfoCollection collection(CStereoMixerChannel::ParamCount, infos);
-  return collection;
+  static const Zentu::Core::TNeverDestroyed<CParamInfoCollection> collection(CStereoMixerChannel::ParamCount, infos);
+  return collection.Get();
 }
 
 const IConstParamInfos& ChannelOutputParamInfos()
 {
-  static const CParamInfo infos[CStereoMixerChannel::OutputCount] = {
+  static const CParamInfo* const infos = new const CParamInfo[CStereoMixerChannel::OutputCount]{
       Continuous("Peak(L)", -60.0f, 0.0f, "dB"),      Continuous("Peak Hold(L)", -60.0f, 0.0f, "dB"),
       Continuous("Max Peak(L)", -60.0f, 10.0f, "dB"), Continuous("Peak(R)", -60.0f, 0.0f, "dB"),
       Continuous("Peak Hold(R)", -60.0f, 0.0f, "dB"), Continuous("Max Peak(R)", -60.0f, 10.0f, "dB"),
   };
-  static const CParamInfoCollection collection(CStereoMixerChannel::OutputCount, infos);
-  return collection;
+  static const Zentu::Core::TNeverDestroyed<CParamInfoCollection> collection(CStereoMixerChannel::OutputCount, infos);
+  return collection.Get();
 }
 
 CCurveInfo GainCurveInfo(const char* name)
@@ -70,13 +71,13 @@ CCurveInfo GainCurveInfo(const char* name)
 
 const IConstCurveInfos& ChannelCurveInfos()
 {
-  static const CCurveInfo infos[CStereoMixerChannel::CurveCount] = {
+  static const CCurveInfo* const infos = new const CCurveInfo[CStereoMixerChannel::CurveCount]{
       GainCurveInfo("Frequency Response (Gain)"),
       GainCurveInfo("Frequency Response (Gain) 1"),
       GainCurveInfo("Frequency Response (Gain) 2"),
   };
-  static const CCurveInfoCollection collection(CStereoMixerChannel::CurveCount, infos);
-  return collection;
+  static const Zentu::Core::TNeverDestroyed<CCurveInfoCollection> collection(CStereoMixerChannel::CurveCount, infos);
+  return collection.Get();
 }
 
 float TwentyLog10(float x)
@@ -87,15 +88,16 @@ float TwentyLog10(float x)
 // -60 .. 0 dB, the peak and peak-hold readings.
 const CdBTable& dBTable()
 {
-  static const CdBTable table(kdBTablePoints, &TwentyLog10, 0.001f, 1.0f);
-  return table;
+  static const Zentu::Core::TNeverDestroyed<CdBTable> table(kdBTablePoints, &TwentyLog10, 0.001f, 1.0f);
+  return table.Get();
 }
 
 // 0 .. +10 dB, the maximum peak above full scale.
 const CdBTable& dBPlusTable()
 {
-  static const CdBTable table(kdBTablePoints, &TwentyLog10, 1.0f, static_cast<float>(std::pow(10.0, 0.5)));
-  return table;
+  static const Zentu::Core::TNeverDestroyed<CdBTable> table(kdBTablePoints, &TwentyLog10, 1.0f,
+                                                            static_cast<float>(std::pow(10.0, 0.5)));
+  return table.Get();
 }
 
 } // namespace
@@ -150,14 +152,14 @@ IFilter* CStereoMixerChannel::Clone() const
 
 const IConstProductInfo& CStereoMixerChannel::GetProductInfo() const
 {
-  static const CProductInfo info("Stereo Channel Strip", "1", "Copyright (c) Ostrel", "");
-  return info;
+  static const Zentu::Core::TNeverDestroyed<CProductInfo> info("Stereo Channel Strip", "1", "Copyright (c) Ostrel", "");
+  return info.Get();
 }
 
 const IProcessInfo& CStereoMixerChannel::GetProcessInfo() const
 {
-  static const CProcessInfo info(kStreams, kStreams);
-  return info;
+  static const Zentu::Core::TNeverDestroyed<CProcessInfo> info(kStreams, kStreams);
+  return info.Get();
 }
 
 void CStereoMixerChannel::PointCurves()

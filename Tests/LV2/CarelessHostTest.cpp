@@ -11,7 +11,9 @@
 #include "Lv2Instance.h"
 
 #include "Support/EnvironmentGuard.h"
+#include "Support/Eventually.h"
 #include "Support/ProcessEnd.h"
+#include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +25,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -420,8 +426,101 @@ TEST(CarelessHostTest, StatesThatCannotBeRestoredAreToldInTheWordsOfTheHost)
   }
 }
 
+// How an exit probe ended: its wait status and how long its exit took (from its call of exit()
+// to its last handler), negative when it timed none.
+struct SProbeEnd
+{
+  int status = -1;
+  std::chrono::microseconds exit{-1};
+
+  std::string Said() const
+  {
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+};
+
+// The longest an exit may take: it waits only for the host's calls inside the plug-in, which
+// return within a moment (a first instance's making the longest, the module's loading in it), and
+// never as long as the plug-in's patience with calls that do not return (5 s).
+constexpr std::chrono::milliseconds kLongestExit(std::min(1500 * ZENTU_TEST_SLOWDOWN, 4500));
+
+// Runs the exit probe with those arguments to its end, held a moment after its exit handlers (a
+// thread still running into what the exit took down shows it before the process is gone), its
+// output dropped.
+SProbeEnd RunProbe(const std::vector<std::string>& arguments)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-exit-");
+  const std::string timeFile = (folder.Path() / "exit-time").string();
+  ZentuTest::STiedStart start;
+  start.words = {WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE};
+  start.words.insert(start.words.end(), arguments.begin(), arguments.end());
+  const char* const asan = std::getenv("ASAN_OPTIONS");
+  for (char** variable = environ; *variable != nullptr; ++variable)
+    if (std::strncmp(*variable, "LD_PRELOAD=", 11) != 0 && std::strncmp(*variable, "ASAN_OPTIONS=", 13) != 0)
+      start.environment.emplace_back(*variable);
+  start.environment.push_back("LD_PRELOAD=" WAVELORN_EXIT_LINGER);
+  start.environment.push_back("WAVELORN_EXIT_TIME=" + timeFile);
+  // The preloaded library comes before a sanitizer's runtime, which it does not use.
+  start.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
+                              ":verify_asan_link_order=0");
+  start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
+  SProbeEnd end;
+  const pid_t pid = ZentuTest::StartTied(start);
+  if (pid < 0)
+    return end;
+  ZentuTest::NoteChild(pid);
+  if (!ZentuTest::AwaitEnd(pid, 0, ZentuTest::kPatience, end.status))
+    end.status = ZentuTest::EndProcess(pid, ZentuTest::EEnding::kAskFirst, "the exit probe");
+  std::ifstream timed(timeFile);
+  long long microseconds = -1;
+  if (timed >> microseconds)
+    end.exit = std::chrono::microseconds(microseconds);
+  return end;
+}
+
+// Each probe ended with status 0, its exit timed and within the longest; the rounds' count, their
+// longest exit and their exits' total are kept as the test's properties.
+void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& ends)
+{
+  std::chrono::microseconds longest{0};
+  std::chrono::microseconds total{0};
+  for (std::size_t round = 0; round < ends.size(); ++round)
+  {
+    const SProbeEnd& end = ends[round];
+    EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
+        << label << " round " << round << ": " << end.Said();
+    EXPECT_GE(end.exit.count(), 0) << label << " round " << round << ": its exit was not timed";
+    EXPECT_LE(end.exit, kLongestExit) << label << " round " << round << ": its exit waited";
+    longest = std::max(longest, end.exit);
+    total += std::max(end.exit, std::chrono::microseconds(0));
+  }
+  ::testing::Test::RecordProperty(label, std::to_string(ends.size()) + " rounds, longest exit " +
+                                             std::to_string(longest.count() / 1000) + " ms, all exits " +
+                                             std::to_string(total.count() / 1000) + " ms");
+}
+
+// Runs the probe rounds times, several at once as a loaded machine has it; the arguments of each
+// round are made from its number.
+std::vector<SProbeEnd> RunRounds(int rounds, const std::function<std::vector<std::string>(int round)>& arguments)
+{
+  constexpr int kAtOnce = 4;
+  std::vector<SProbeEnd> ends(static_cast<std::size_t>(rounds));
+  std::atomic<int> next{0};
+  std::vector<std::thread> runners;
+  for (int r = 0; r < kAtOnce; ++r)
+    runners.emplace_back([&] {
+      for (int round = next++; round < rounds; round = next++)
+        ends[static_cast<std::size_t>(round)] = RunProbe(arguments(round));
+    });
+  for (std::thread& runner : runners)
+    runner.join();
+  return ends;
+}
+
 // A process that ends with exit(0) and every instance, and an editor, still alive: a host ending
-// on a signal handler that calls exit, or a script that skips cleanup. It ends with status 0.
+// on a signal handler that calls exit, or a script that skips cleanup. It ends with status 0, its
+// exit waiting for nothing.
 TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
 {
   const ZentuTest::CVirtualDisplay display;
@@ -429,13 +528,7 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
   for (const char* uri : {kStereo, kMono})
     for (const char* editor : {"", "editor"})
-    {
-      SCOPED_TRACE(std::string(uri) + " " + editor);
-      const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, editor});
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                  : "status " + std::to_string(WEXITSTATUS(status)));
-    }
+      ExpectCleanEnds(std::string(uri) + " " + editor, {RunProbe({uri, editor})});
 }
 
 // exit(0) while the host's audio thread is inside run(), block after block, its controls moving:
@@ -448,49 +541,45 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsAudioThreadIsInRun)
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
   for (const char* uri : {kStereo, kMono})
     for (const char* mode : {"running", "running-with-editor"})
-      for (int round = 0; round < 3; ++round)
-      {
-        SCOPED_TRACE(std::string(uri) + " " + mode + " round " + std::to_string(round));
-        const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, mode});
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                    : "status " + std::to_string(WEXITSTATUS(status)));
-      }
+      ExpectCleanEnds(std::string(uri) + " " + mode, RunRounds(3, [uri, mode](int) {
+                        return std::vector<std::string>{uri, mode};
+                      }));
 }
 
 // exit(0) while two host threads make instances, run them and clean them up, or while one opens
-// editors, idles them and cleans them up, round after round: what instantiate, cleanup and the
-// editor's thread use outlives the process's exit handlers, and the process ends with status 0
-// wherever in their rounds the exit comes. Several probes run at once, as a loaded machine has it.
+// editors, idles them and cleans them up, or while one cleans up instances whose editor is still
+// open, round after round: what instantiate, cleanup and the editor's thread use outlives the
+// process's exit handlers, and the process ends with status 0 wherever in their rounds the exit
+// comes, its exit waiting no longer than the calls inside take.
 TEST(CarelessHostTest, AProcessEndsCleanlyWhileHostThreadsMakeAndCleanUpInstancesAndEditors)
 {
   const ZentuTest::CVirtualDisplay display;
   ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
-  constexpr int kRounds = 20;
-  constexpr int kAtOnce = 4;
-  for (const char* mode : {"instances-at-exit", "editors-at-exit"})
-  {
-    SCOPED_TRACE(mode);
-    std::vector<int> statuses(kRounds, -1);
-    std::atomic<int> next{0};
-    std::vector<std::thread> runners;
-    for (int r = 0; r < kAtOnce; ++r)
-      runners.emplace_back([&] {
-        for (int round = next++; round < kRounds; round = next++)
-          statuses[round] = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, mode});
-      });
-    for (std::thread& runner : runners)
-      runner.join();
-    for (int round = 0; round < kRounds; ++round)
-    {
-      const int status = statuses[round];
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "round " << round << ": "
-          << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                  : "status " + std::to_string(WEXITSTATUS(status)));
-    }
-  }
+  for (const char* mode : {"instances-at-exit", "editors-at-exit", "instance-with-editor-at-exit"})
+    ExpectCleanEnds(mode, RunRounds(20, [mode](int) { return std::vector<std::string>{kStereo, mode}; }));
+}
+
+// exit(0) while a host thread loads the plug-in's library and makes the process's first instance:
+// the exit, wherever it comes in that instance's making (the library's loading, the module's,
+// what it registers, the instance's own), waits for it as for any other, and the process ends with
+// status 0.
+TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsFirstInstanceIsMade)
+{
+  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, [](int round) {
+                    return std::vector<std::string>{kStereo, "first-instance-at-exit", std::to_string(round)};
+                  }));
+}
+
+// The host's map, or its log, calls exit(0) from inside instantiate (the process's first, or one
+// after an instance was made), on the main thread or on another: the exit ends the process at
+// once, never waiting for the call its own thread is in.
+TEST(CarelessHostTest, AProcessEndsAtOnceWhenTheHostExitsFromInsideInstantiate)
+{
+  for (const char* inside : {"exit-in-map", "exit-in-log"})
+    for (const char* thread : {"main", "thread"})
+      for (const char* which : {"first", "later"})
+        ExpectCleanEnds(std::string(inside) + " " + thread + " " + which, {RunProbe({kStereo, inside, thread, which})});
 }
 
 // exit(0) with the editor's menu on the screen, or the box its About opens: the editors' thread
@@ -502,13 +591,7 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithTheEditorsMenuOrBoxOpen)
   ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
   for (const char* open : {"menu", "about"})
-  {
-    SCOPED_TRACE(open);
-    const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, open});
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                : "status " + std::to_string(WEXITSTATUS(status)));
-  }
+    ExpectCleanEnds(open, {RunProbe({kStereo, open})});
 }
 
 // A queue_draw feature whose data names no function, or has no data: the host cannot be asked for

@@ -40,6 +40,19 @@
 // them up, or while one opens the instance's editor, idles it and cleans it up, round after round
 // (4 an instance, 6 an editor refused before the exit):
 //   lv2_exit_probe <bundle folder> <plug-in URI> <instances-at-exit | editors-at-exit>
+// Or a host that calls exit(0) while a thread of its own cleans up instances whose editor is still
+// open, round after round (4 an instance, 6 an editor refused before the exit):
+//   lv2_exit_probe <bundle folder> <plug-in URI> instance-with-editor-at-exit
+// Or a host that calls exit(0) while a thread of its own loads the plug-in's library and makes the
+// process's first instance, then more (4 an instance refused before the exit); the round picks
+// when: from the thread's start on, or once the host's map has been called so many times inside:
+//   lv2_exit_probe <bundle folder> <plug-in URI> first-instance-at-exit <round>
+// Or a host whose map, or log, calls exit(0) from inside the process's first instantiate, or one
+// made after an instance, on the main thread or on another one (15 when the instantiate came back):
+//   lv2_exit_probe <bundle folder> <plug-in URI> <exit-in-map | exit-in-log> <main | thread> [later]
+// Whatever the mode, when WAVELORN_EXIT_TIME names a file the probe writes there how long its exit
+// took, in microseconds: from its call of exit() to the last of the handlers set up after main
+// began.
 // Or a host whose threads overlap what the plug-in's editor needs to stay whole, round after round:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
 //                  open-close-cycles>
@@ -67,15 +80,49 @@
 #include <chrono>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// When exit() was called, in microseconds of the steady clock; 0 until then.
+std::atomic<long long> g_exitCalled{0};
+
+long long MicrosecondsNow()
+{
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Every exit of the probe's goes through here, so that its handlers are timed.
+[[noreturn]] void ExitNow(int code)
+{
+  long long none = 0;
+  g_exitCalled.compare_exchange_strong(none, MicrosecondsNow());
+  std::exit(code);
+}
+
+// Set up first, so that it runs after every handler set up later: the plug-in's, its module's,
+// what they brought in.
+void NoteExitTime()
+{
+  const char* const file = std::getenv("WAVELORN_EXIT_TIME");
+  const long long called = g_exitCalled.load();
+  if (file == nullptr || called == 0)
+    return;
+  if (std::FILE* out = std::fopen(file, "w"))
+  {
+    std::fprintf(out, "%lld\n", MicrosecondsNow() - called);
+    std::fclose(out);
+  }
+}
 
 using ZentuTest::CLv2Features;
 using ZentuTest::CLv2UiLibrary;
@@ -574,7 +621,7 @@ int ExitWithAPopUp(const CLv2World& world, const LilvPlugin* plugin, LilvInstanc
         }))
       return 12;
   }
-  std::exit(0);
+  ExitNow(0);
 }
 
 int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
@@ -781,14 +828,17 @@ void RunOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* 
 // Set as main calls exit(): from then on the plug-in may refuse a new instance or editor.
 std::atomic<bool> g_exiting{false};
 
+[[noreturn]] void ExitAsTheHostEnds()
+{
+  g_exiting.store(true);
+  ExitNow(0);
+}
+
 // exit(0) a while later, somewhere else in the threads' rounds each time the probe runs.
 [[noreturn]] void ExitWithinAFewRounds()
 {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  std::this_thread::sleep_for(
-      std::chrono::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 20000));
-  g_exiting.store(true);
-  std::exit(0);
+  std::this_thread::sleep_for(std::chrono::microseconds(MicrosecondsNow() % 20000));
+  ExitAsTheHostEnds();
 }
 
 // A refusal before the exit is the probe's failure; one after it ends the thread's rounds.
@@ -860,6 +910,150 @@ bool EditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstan
   return true;
 }
 
+// A host thread that makes an instance, opens its editor, idles it, cleans the instance up with the
+// editor still open, idles the editor once more and cleans it up, round after round, never joined:
+// the process's exit comes while the instance's cleanup takes its view from the editor. Returns
+// once it has gone round once. False when no editor opened.
+bool InstancesWithEditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return false;
+  static auto* library = new CLv2UiLibrary(world, plugin);
+  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+    return false;
+  const Window parent = MakeParent(x);
+  static std::atomic<int> rounds{0};
+  std::thread([&world, plugin, &features, parent] {
+    for (;;)
+    {
+      LilvInstance* const instance = MakeInstance(world, plugin, features);
+      if (instance == nullptr)
+        Refused(4);
+      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, parent, features);
+      if (ui == nullptr)
+        Refused(6);
+      for (int i = 0; i < 3; ++i)
+        library->Idle()->idle(ui);
+      lilv_instance_deactivate(instance);
+      lilv_instance_free(instance);
+      library->Idle()->idle(ui);
+      library->Descriptor()->cleanup(ui);
+      rounds.fetch_add(1);
+    }
+  }).detach();
+  while (rounds.load() == 0)
+    std::this_thread::yield();
+  return true;
+}
+
+// The host's features with those given in place of the ones of the same URI; kept to the end.
+const LV2_Feature* const* FeaturesWith(CLv2Features& features, std::initializer_list<const LV2_Feature*> own)
+{
+  auto* all = new std::vector<const LV2_Feature*>;
+  for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+  {
+    const LV2_Feature* chosen = *feature;
+    for (const LV2_Feature* given : own)
+      if (std::strcmp(given->URI, chosen->URI) == 0)
+        chosen = given;
+    all->push_back(chosen);
+  }
+  all->push_back(nullptr);
+  return all->data();
+}
+
+// The host's map, counting the calls made of it.
+struct SCountingMap
+{
+  LV2_URID_Map* own;
+  std::atomic<int> calls{0};
+};
+
+// A host thread that loads the plug-in's library and makes the process's first instance, then
+// makes, runs and cleans up more, never joined; exit(0) comes meanwhile: each round somewhere else
+// in the first instantiate (from the thread's start on, or after so many calls of the host's map,
+// the first few made before the module loads), or in the rounds after.
+[[noreturn]] void ExitWhileTheFirstInstanceIsMade(const CLv2World& world, const LilvPlugin* plugin,
+                                                  CLv2Features& features, int round)
+{
+  static SCountingMap counted{features.GetMap()};
+  static LV2_URID_Map map{&counted, [](LV2_URID_Map_Handle handle, const char* uri) {
+                            auto* const counting = static_cast<SCountingMap*>(handle);
+                            counting->calls.fetch_add(1);
+                            return counting->own->map(counting->own->handle, uri);
+                          }};
+  static const LV2_Feature mapFeature{LV2_URID__map, &map};
+  static const LV2_Feature* const* const all = FeaturesWith(features, {&mapFeature});
+  static std::atomic<bool> made{false};
+  std::thread([plugin, memory = NewPortMemory(world, plugin, features)] {
+    for (;;)
+    {
+      LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, all);
+      if (instance == nullptr)
+        Refused(4);
+      made.store(true);
+      ConnectTo(instance, *memory);
+      lilv_instance_activate(instance);
+      for (int block = 0; block < 4; ++block)
+        lilv_instance_run(instance, kBlock);
+      lilv_instance_deactivate(instance);
+      lilv_instance_free(instance);
+    }
+  }).detach();
+  constexpr int kMapCalls[] = {0, 1, 3, 4, 6, 9};
+  constexpr int kPlaces = sizeof kMapCalls / sizeof kMapCalls[0];
+  while (counted.calls.load() < kMapCalls[round % kPlaces] && !made.load())
+    std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::microseconds(round / kPlaces % 8 * 1000));
+  ExitAsTheHostEnds();
+}
+
+// The host's map, or its log, that calls exit(0) once the plug-in calls it.
+std::atomic<bool> g_exitInLog{false};
+LV2_URID_Map* g_ownMap = nullptr;
+
+LV2_URID MapThenExit(LV2_URID_Map_Handle, const char* uri)
+{
+  if (!g_exitInLog.load())
+    ExitNow(0);
+  return g_ownMap->map(g_ownMap->handle, uri);
+}
+
+int LogThenExit(LV2_Log_Handle, LV2_URID, const char*, ...)
+{
+  ExitNow(0);
+}
+
+int VLogThenExit(LV2_Log_Handle, LV2_URID, const char*, va_list)
+{
+  ExitNow(0);
+}
+
+// An instantiate whose host's map (as it begins) or log (as it tells of a rate it cannot run at)
+// calls exit(0), on this thread or on another one while this one waits for it: the process's
+// first, or one after an instance was made. 15 when the instantiate came back.
+int ExitFromInside(const LilvPlugin* plugin, CLv2Features& features, bool inLog, bool onAnotherThread, bool later)
+{
+  if (later && lilv_plugin_instantiate(plugin, 48000, features.Get()) == nullptr)
+    return 4;
+  g_ownMap = features.GetMap();
+  g_exitInLog.store(inLog);
+  static LV2_URID_Map map{nullptr, MapThenExit};
+  static LV2_Log_Log log{nullptr, LogThenExit, VLogThenExit};
+  static const LV2_Feature mapFeature{LV2_URID__map, &map};
+  static const LV2_Feature logFeature{LV2_LOG__log, &log};
+  const LV2_Feature* const* const all = FeaturesWith(features, {&mapFeature, &logFeature});
+  const auto instantiate = [plugin, inLog, all] {
+    lilv_plugin_instantiate(plugin, inLog ? 0.0 : 48000.0, all);
+  };
+  if (onAnotherThread)
+    std::thread(instantiate).join();
+  else
+    instantiate();
+  return 15;
+}
+
 } // namespace
 
 // Counts, then hands on to the C library's.
@@ -878,6 +1072,7 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: %s <bundle folder> <plug-in URI> [editor]\n", argv[0]);
     return 2;
   }
+  std::atexit(NoteExitTime);
   // Never let go, so that a leak checker finds all of it still held at the end.
   static auto* world = new CLv2World(argv[1]);
   static auto* features = new CLv2Features(static_cast<int>(kBlock));
@@ -887,6 +1082,13 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "no plug-in %s in %s\n", argv[2], argv[1]);
     return 3;
   }
+  const std::string mode = argc > 3 ? argv[3] : "";
+  // Modes that make the process's first instance themselves.
+  if (mode == "first-instance-at-exit")
+    ExitWhileTheFirstInstanceIsMade(*world, plugin, *features, argc > 4 ? std::atoi(argv[4]) : 0);
+  if (mode == "exit-in-map" || mode == "exit-in-log")
+    ExitNow(ExitFromInside(plugin, *features, mode == "exit-in-log", argc > 4 && std::string(argv[4]) == "thread",
+                           argc > 5 && std::string(argv[5]) == "later"));
   static LilvInstance* instance = lilv_plugin_instantiate(plugin, 48000, features->Get());
   if (instance == nullptr)
   {
@@ -896,7 +1098,6 @@ int main(int argc, char** argv)
   ConnectAll(*world, plugin, instance, *features);
   lilv_instance_activate(instance);
   lilv_instance_run(instance, kBlock);
-  const std::string mode = argc > 3 ? argv[3] : "";
   const struct
   {
     const char* name;
@@ -914,7 +1115,7 @@ int main(int argc, char** argv)
     if (mode == careless.name)
     {
       g_host.instance = instance;
-      std::exit(CarelessCleanup(*world, plugin, *features, careless.cleanup));
+      ExitNow(CarelessCleanup(*world, plugin, *features, careless.cleanup));
     }
   if (mode == "editor" && !OpenEditor(*world, plugin, instance, *features))
     return 5;
@@ -925,7 +1126,7 @@ int main(int argc, char** argv)
     if (mode == "running-with-editor" && !OpenEditor(*world, plugin, instance, *features))
       return 5;
     RunOnAndOn(*world, plugin, instance, *features);
-    std::exit(0);
+    ExitNow(0);
   }
   if (mode == "instances-at-exit")
   {
@@ -938,11 +1139,17 @@ int main(int argc, char** argv)
       return 5;
     ExitWithinAFewRounds();
   }
+  if (mode == "instance-with-editor-at-exit")
+  {
+    if (!InstancesWithEditorsOnAndOn(*world, plugin, *features))
+      return 5;
+    ExitWithinAFewRounds();
+  }
   if (mode == "cleanup-while-opening")
-    std::exit(CleanupWhileOpening(*world, plugin, *features));
+    ExitNow(CleanupWhileOpening(*world, plugin, *features));
   if (mode == "ui-unloaded-under-the-instance")
-    std::exit(UiUnloadedUnderTheInstance(*world, plugin, *features));
+    ExitNow(UiUnloadedUnderTheInstance(*world, plugin, *features));
   if (mode == "open-close-cycles")
-    std::exit(OpenCloseCycles(*world, plugin, instance, *features));
-  std::exit(0);
+    ExitNow(OpenCloseCycles(*world, plugin, instance, *features));
+  ExitNow(0);
 }

@@ -20,6 +20,8 @@ struct SGate
   std::condition_variable left;
   int inside = 0;
   bool ending = false;
+  // The patience ran out once: the handler's second run does not wait again.
+  bool waitedOut = false;
   std::vector<void*> kept;
 };
 
@@ -32,12 +34,24 @@ SGate& Gate()
   return *gate;
 }
 
+// The passes the calling thread holds: an exit called from inside a call (by the host's callback)
+// runs the handler on that thread, which would otherwise wait for itself.
+thread_local int t_held = 0;
+
 void CloseAtExit()
 {
   SGate& gate = Gate();
   std::unique_lock<std::mutex> guard(gate.lock);
   gate.ending = true;
-  gate.left.wait_for(guard, kExitPatience, [&gate] { return gate.inside == 0; });
+  if (gate.waitedOut)
+    return;
+  const int own = t_held;
+  gate.waitedOut = !gate.left.wait_for(guard, kExitPatience, [&gate, own] { return gate.inside <= own; });
+}
+
+void Arrange(std::once_flag& once)
+{
+  std::call_once(once, [] { std::atexit(CloseAtExit); });
 }
 
 } // namespace
@@ -48,7 +62,10 @@ CExitGate::CPass::CPass()
   const std::lock_guard<std::mutex> guard(gate.lock);
   m_open = !gate.ending;
   if (m_open)
+  {
     ++gate.inside;
+    ++t_held;
+  }
 }
 
 CExitGate::CPass::~CPass()
@@ -59,14 +76,15 @@ CExitGate::CPass::~CPass()
   {
     const std::lock_guard<std::mutex> guard(gate.lock);
     --gate.inside;
+    --t_held;
   }
   gate.left.notify_all();
 }
 
-void CExitGate::CloseBeforeExitTakesDown()
+void CExitGate::CloseBeforeExitTakesDown(EStage stage)
 {
-  static std::once_flag arranged;
-  std::call_once(arranged, [] { std::atexit(CloseAtExit); });
+  static std::once_flag arranged[3];
+  Arrange(arranged[static_cast<int>(stage)]);
 }
 
 void CExitGate::Keep(void* left)

@@ -1,5 +1,6 @@
 #include "Lv2Instance.h"
 
+#include "ExitGate.h"
 #include "PluginUris.h"
 #include "StateFile.h"
 #include "StateRestore.h"
@@ -115,7 +116,7 @@ CLv2Instance::CLv2Instance(CSharedModule* module, const LV2_Feature* const* feat
 
 CLv2Instance::~CLv2Instance()
 {
-  std::function<void()> going;
+  std::function<bool()> going;
   {
     // An editor still opening on another thread has not told its editors of the instance yet.
     std::unique_lock<std::mutex> lock(m_goingLock);
@@ -124,13 +125,20 @@ CLv2Instance::~CLv2Instance()
     going.swap(m_going);
   }
   // Editors still open let go of the process before it goes below.
-  if (going)
-    going();
+  const bool letGo = !going || going();
   SetEditorListener(nullptr);
   SetGestureListener(nullptr);
   {
     const std::lock_guard<std::mutex> guard(m_goingLock);
     m_uiRunner.reset();
+  }
+  // Its view is still in a window of an editors' thread that ended as the process ends: closing
+  // it here would unload its skin and draw on a screen that has gone, beside that thread's end. It
+  // stays, with the module it runs, to the process's end.
+  if (!letGo)
+  {
+    CExitGate::Keep(m_host.release());
+    m_module.KeepToTheEnd();
   }
   if (m_host != nullptr)
   {
@@ -239,7 +247,7 @@ void CLv2Instance::AwaitCalls() const
     std::this_thread::yield();
 }
 
-void CLv2Instance::SetGoingListener(std::function<void()> listener)
+void CLv2Instance::SetGoingListener(std::function<bool()> listener)
 {
   const std::lock_guard<std::mutex> guard(m_goingLock);
   m_going = std::move(listener);
@@ -273,6 +281,9 @@ bool CLv2Instance::BeginEditorOpening()
 
 void CLv2Instance::EndEditorOpening()
 {
+  // What the opening set up (the editor's fonts and skin, what reading it brought in) goes at exit
+  // after the calls inside the gate have returned.
+  CExitGate::CloseBeforeExitTakesDown(CExitGate::EStage::kFirstEditor);
   // Told under the lock: the cleanup that waits may delete the instance as soon as it is free.
   const std::lock_guard<std::mutex> guard(m_goingLock);
   --m_openings;

@@ -77,8 +77,10 @@ public:
   // Called once, on the thread that cleans the instance up, while its process is still whole: the
   // editors let go of the process then and never call the instance again. One listener; null
   // removes it. The call is made without a lock of the instance's, so that the listener may wait
-  // for an editor that is calling this instance on the UI thread.
-  virtual void SetGoingListener(std::function<void()> listener);
+  // for an editor that is calling this instance on the UI thread. It answers false when the
+  // editors' thread had ended (the process is ending) with the process's view still in an
+  // editor's window: the process is then left as it is, to the process's end.
+  virtual void SetGoingListener(std::function<bool()> listener);
   // The host's calls that reach the editor's side of the process (a state restored or saved, which
   // the editor's window state and values are part of) run through the runner while one is set, on
   // the thread where the editors' windows live. One runner, set by its owner; null removes it when
@@ -221,7 +223,7 @@ private:
   std::condition_variable m_openingEnded;
   int m_openings = 0;      // under m_goingLock
   bool m_cleaning = false; // under m_goingLock
-  std::function<void()> m_going;
+  std::function<bool()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<SGestureListener*> m_gestureListener{nullptr};
   std::atomic<int> m_calling{0};

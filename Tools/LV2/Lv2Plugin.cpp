@@ -13,6 +13,7 @@
 
 namespace {
 
+using WavelornLV2::CExitGate;
 using WavelornLV2::CLv2Instance;
 
 CLv2Instance* Of(LV2_Handle handle)
@@ -21,8 +22,11 @@ CLv2Instance* Of(LV2_Handle handle)
 }
 
 // Making an instance and cleaning it up are kept apart from the process's exit: a host may call
-// exit() while its other threads are inside them. Once the process is ending, no instance is made
-// and one cleaned up is left as it is, to the process's end.
+// exit() while its other threads are inside them, the first instance's loading the module among
+// them. Once the process is ending, no instance is made and one cleaned up is left as it is, to the
+// process's end.
+[[maybe_unused]] const bool g_gateFromLoad = (CExitGate::CloseBeforeExitTakesDown(CExitGate::EStage::kLoaded), true);
+
 template <int Channels>
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
 {
@@ -31,7 +35,7 @@ LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     return nullptr;
   CLv2Instance* const instance = CLv2Instance::Create(Channels, rate, features);
   if (instance != nullptr)
-    WavelornLV2::CExitGate::CloseBeforeExitTakesDown();
+    CExitGate::CloseBeforeExitTakesDown(CExitGate::EStage::kFirstInstance);
   return instance;
 }
 

@@ -89,9 +89,12 @@ std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
     error = "the editors' thread has ended";
   if (!shown)
     return nullptr;
+  // The editors' thread ends at exit before what this opening set up goes, and after the host's
+  // calls inside the instance's exit gate have returned (they may wait for the thread): the end of
+  // the opening arranges the gate again, after this.
+  CUiThread::EndBeforeExitTakesDown();
   // Before the host is called: it may clean the instance up from its resize call.
   opening.End();
-  CUiThread::EndBeforeExitTakesDown();
   // The host may clean the instance up when told: the editor then stays, empty, and says it is
   // closed at its first idle call.
   ui->TellSize();

@@ -45,7 +45,7 @@ CUiEditors::CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>&
   m_instance->SetGestureListener([this](std::int32_t control, bool grabbed) { OnPluginGesture(control, grabbed); });
   // The call holds nothing of the editors': it finds them, if any are left, under the lock.
   const CLv2Instance* const address = m_instance;
-  m_instance->SetGoingListener([address] { OnInstanceGoing(address); });
+  m_instance->SetGoingListener([address] { return OnInstanceGoing(address); });
   // Holds the thread, not the editors: a host's call that took it may outlive them.
   const std::shared_ptr<CUiThread> uiThread = m_thread;
   m_instance->SetUiRunner(this, [uiThread](bool atTop, const std::function<void()>& call) {
@@ -68,7 +68,7 @@ CUiEditors::~CUiEditors()
   m_instance->SetUiRunner(this, nullptr);
 }
 
-void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
+bool CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
 {
   std::shared_ptr<CUiEditors> editors;
   {
@@ -84,19 +84,27 @@ void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
     }
   }
   if (!editors)
-    return;
-  // A UI thread that has ended shows no view: its editors are all gone.
-  if (!editors->m_thread->Run([&editors] { editors->LetGo(); }))
-    editors->LetGo();
+    return true;
+  // A UI thread that has ended (the process is ending) draws no more: its windows and its screen
+  // are left as they are, to the process's end, and so is the view one of them shows.
+  bool hidden = true;
+  if (!editors->m_thread->Run([&editors] { editors->LetGo(true); }))
+    hidden = editors->LetGo(false);
+  return hidden;
 }
 
-void CUiEditors::LetGo()
+bool CUiEditors::LetGo(bool onUiThread)
 {
   if (m_instance == nullptr)
-    return;
-  if (IEditor* const showing = Showing())
-    showing->HideView();
-  m_editors.clear();
+    return true;
+  // Elsewhere the list is left as the ended thread left it.
+  const bool shown = Showing() != nullptr;
+  if (onUiThread)
+  {
+    if (shown)
+      Showing()->HideView();
+    m_editors.clear();
+  }
   {
     const std::lock_guard<std::mutex> guard(Known().lock);
     const auto known = Known().editors.find(m_instance);
@@ -113,6 +121,7 @@ void CUiEditors::LetGo()
   m_instance = nullptr;
   m_teller = nullptr;
   m_outbox.Take([](const CUiChannel::SEntry&) {});
+  return onUiThread || !shown;
 }
 
 bool CUiEditors::Add(IEditor& editor)

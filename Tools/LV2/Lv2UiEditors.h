@@ -94,10 +94,13 @@ public:
 
 private:
   CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
-  // The instance of that address is going, on whatever thread cleans it up.
-  static void OnInstanceGoing(const CLv2Instance* instance);
-  // On the UI thread: the editors let go of their instance and are known by it no more.
-  void LetGo();
+  // The instance of that address is going, on whatever thread cleans it up. False when its view
+  // is still shown, by editors whose thread has ended.
+  static bool OnInstanceGoing(const CLv2Instance* instance);
+  // The editors let go of their instance and are known by it no more: on the UI thread, the view
+  // hidden first; elsewhere once that thread has ended, the windows left alone (false when one
+  // of them still shows the view).
+  bool LetGo(bool onUiThread);
   void OnPluginSet(std::int32_t control, std::int32_t value);
   void OnPluginGesture(std::int32_t control, bool grabbed);
   IEditor* Showing() const { return m_editors.empty() ? nullptr : m_editors.back(); }

@@ -17,6 +17,9 @@ namespace WavelornLV2 {
 
 namespace {
 
+// The editors' thread is ended at exit from the moment this shared object loads.
+[[maybe_unused]] const bool g_endFromLoad = (CUiThread::EndFromLoad(), true);
+
 SUiHost ReadFeatures(const LV2_Feature* const* features)
 {
   SUiHost host;

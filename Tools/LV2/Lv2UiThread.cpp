@@ -46,9 +46,17 @@ void EndAtExit()
   // Under the lock: the last editor's cleanup on a host's thread, which ends and joins the same
   // thread, waits until it has ended here (two joins of one thread hang).
   const std::lock_guard<std::mutex> guard(shared.lock);
+  // Arranged twice: the second run finds the thread ended, or given up on.
+  if (shared.ending)
+    return;
   shared.ending = true;
   if (shared.thread)
     shared.thread->EndWithin(kExitPatience);
+}
+
+void Arrange(std::once_flag& once)
+{
+  std::call_once(once, [] { std::atexit(EndAtExit); });
 }
 
 const char* WindowClass()
@@ -87,14 +95,20 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
   return shared.thread;
 }
 
+void CUiThread::EndFromLoad()
+{
+  static std::once_flag atLoad;
+  Arrange(atLoad);
+}
+
 void CUiThread::EndBeforeExitTakesDown()
 {
   // What runs at exit runs in the reverse order it was set up: this comes before whatever was set
   // up until now goes, what the thread set up first and the first editor's opening among it.
   // Once: each time would add to what the process keeps until its end, an editor's open and close
   // after another.
-  static std::once_flag arranged;
-  std::call_once(arranged, [] { std::atexit(EndAtExit); });
+  static std::once_flag afterFirstEditor;
+  Arrange(afterFirstEditor);
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)

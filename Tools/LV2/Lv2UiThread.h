@@ -62,8 +62,11 @@ public:
   // The process ends: the thread is asked to end, and waited for no longer than the patience.
   void EndWithin(std::chrono::milliseconds patience);
   // A process that ends with editors open ends the thread first, before what has been set up so
-  // far goes (it would otherwise draw on with it). Once an editor opened; arranged once per
-  // process.
+  // far goes (it would otherwise draw on with it), and starts none from then on. Arranged as the
+  // UI's shared object loads, so that an exit during the first editor's opening ends the thread
+  // too, and once more once an editor opened, so that it also comes before what that opening set
+  // up: the process registers its one handler exactly twice.
+  static void EndFromLoad();
   static void EndBeforeExitTakesDown();
 
   // On the thread.

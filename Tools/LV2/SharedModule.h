@@ -51,6 +51,8 @@ public:
   }
 
   CSharedModule* operator->() const { return m_module; }
+  // The hold is never given back: what it keeps stays to the process's end.
+  void KeepToTheEnd() { m_module = nullptr; }
 
 private:
   CSharedModule* m_module;

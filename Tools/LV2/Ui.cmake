@@ -11,6 +11,7 @@ target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} $
 # The instance is reached through its virtual calls only: none of its code is linked here.
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
   PkgConfig::LV2)
+zentu_keeps_statics(wavelorn_lv2_ui)
 # Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and
 # nothing the process loads binds to it. A host's dlclose leaves it loaded (nodelete): the
 # instances, in the plug-in's shared object, hold calls into it (the editors' listeners, the runner

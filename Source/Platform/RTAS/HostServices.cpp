@@ -16,7 +16,7 @@ struct CHostServices
 
 CHostServices& Services()
 {
-  static CHostServices services;
+  static CHostServices& services = *new CHostServices;
   return services;
 }
 

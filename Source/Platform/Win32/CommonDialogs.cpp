@@ -31,7 +31,7 @@ struct CDialogState
 
 CDialogState& Dialogs()
 {
-  static CDialogState state;
+  static CDialogState& state = *new CDialogState;
   return state;
 }
 

@@ -84,7 +84,7 @@ fs::path Expanded(std::string const& typed)
 
 // The folder each kind of file (its filters) was last opened or saved in, for this process.
 std::mutex g_lastFoldersLock;
-std::map<std::string, fs::path> g_lastFolders;
+std::map<std::string, fs::path>& g_lastFolders = *new std::map<std::string, fs::path>;
 
 std::string KindOf(CFileDialogRequest const& request)
 {

@@ -199,8 +199,7 @@ FcConfig* LoadFonts()
 struct CLibrary
 {
   FT_Library library = nullptr;
-  // An own configuration rather than fontconfig's global one, so that everything it holds
-  // is given back at exit.
+  // An own configuration rather than fontconfig's global one.
   FcConfig* config = nullptr;
   std::map<std::pair<std::string, int>, CSharedFace> faces;
   struct CPrivateFile
@@ -261,7 +260,7 @@ struct CLibrary
 
 CLibrary& Library()
 {
-  static CLibrary library;
+  static CLibrary& library = *new CLibrary;
   return library;
 }
 

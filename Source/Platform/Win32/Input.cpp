@@ -318,7 +318,7 @@ bool Replace(HWND CInputState::*field, HWND window, HWND& previous)
 
 HCURSOR SystemCursor(WORD id)
 {
-  static std::map<WORD, HCURSOR> cursors;
+  static std::map<WORD, HCURSOR>& cursors = *new std::map<WORD, HCURSOR>;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   HCURSOR& cursor = cursors[id];

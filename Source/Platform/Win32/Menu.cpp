@@ -45,7 +45,7 @@ struct CMenuState
 
 CMenuState& Menus()
 {
-  static CMenuState state;
+  static CMenuState& state = *new CMenuState;
   return state;
 }
 

@@ -77,7 +77,7 @@ bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter 
 char const* RegisterModalClass(char const* name, WNDPROC procedure)
 {
   static std::mutex lock;
-  static std::set<std::string> registered;
+  static std::set<std::string>& registered = *new std::set<std::string>;
   std::lock_guard<std::mutex> guard(lock);
   if (registered.insert(name).second)
   {

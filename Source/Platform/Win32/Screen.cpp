@@ -22,23 +22,29 @@ public:
   void Wake() override {}
 };
 
-CNullScreen g_nullScreen;
-std::atomic<IScreen*> g_screen{&g_nullScreen};
+IScreen& NullScreen()
+{
+  static CNullScreen& screen = *new CNullScreen;
+  return screen;
+}
+
+std::atomic<IScreen*> g_screen{nullptr}; // none set
 
 std::mutex g_clipboardLock;
-std::string g_clipboard; // what was copied while no screen shared a clipboard
-std::string g_primary;   // what was selected while no screen shared a selection
+std::string& g_clipboard = *new std::string; // what was copied while no screen shared a clipboard
+std::string& g_primary = *new std::string;   // what was selected while no screen shared a selection
 
 } // namespace
 
 IScreen& Screen()
 {
-  return *g_screen.load(std::memory_order_acquire);
+  IScreen* const screen = g_screen.load(std::memory_order_acquire);
+  return screen != nullptr ? *screen : NullScreen();
 }
 
 void SetScreen(IScreen* screen)
 {
-  g_screen.store(screen != nullptr ? screen : &g_nullScreen, std::memory_order_release);
+  g_screen.store(screen, std::memory_order_release);
 }
 
 bool IsScreenLiveHere()

@@ -36,7 +36,7 @@ constexpr char kHandler[] = "xdg-open";
 
 CShellState& Shell()
 {
-  static CShellState state;
+  static CShellState& state = *new CShellState;
   return state;
 }
 

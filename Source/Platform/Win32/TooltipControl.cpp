@@ -51,7 +51,7 @@ CTool* FindTool(CTooltipState& state, TOOLINFOA const* info)
 
 std::string const& ShownText(CTooltipState const& state)
 {
-  static std::string const empty;
+  static std::string const& empty = *new std::string const;
   return state.tools.empty() ? empty : state.tools.front().text;
 }
 

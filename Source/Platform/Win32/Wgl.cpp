@@ -42,13 +42,13 @@ std::mutex& ContextLock()
 
 std::map<HGLRC, CGLContext*>& Contexts()
 {
-  static std::map<HGLRC, CGLContext*> contexts;
+  static std::map<HGLRC, CGLContext*>& contexts = *new std::map<HGLRC, CGLContext*>;
   return contexts;
 }
 
 std::map<std::string, PROC>& Extensions()
 {
-  static std::map<std::string, PROC> extensions;
+  static std::map<std::string, PROC>& extensions = *new std::map<std::string, PROC>;
   return extensions;
 }
 

@@ -380,10 +380,10 @@ std::string FailedLoad(char const* library)
 
 std::string const& UnloadableReason()
 {
-  static std::string const reason = [] {
+  static std::string const& reason = *new std::string const([] {
     std::string const renderer = FailedLoad(g_rendererLibrary);
     return renderer.empty() ? FailedLoad(g_gluLibrary) : renderer;
-  }();
+  }());
   return reason;
 }
 
@@ -391,11 +391,11 @@ std::atomic<bool> g_loaded{false};
 
 SRenderer const& Renderer()
 {
-  static SRenderer const renderer = [] {
+  static SRenderer const& renderer = *new SRenderer const([] {
     SRenderer loaded = Load();
     g_loaded.store(loaded.loaded, std::memory_order_release);
     return loaded;
-  }();
+  }());
   return renderer;
 }
 
@@ -459,7 +459,7 @@ struct SFaults
 
 SFaults& Faults()
 {
-  static SFaults faults;
+  static SFaults& faults = *new SFaults;
   return faults;
 }
 

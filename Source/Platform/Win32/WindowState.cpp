@@ -163,7 +163,15 @@ CNameView::CNameView(char const* name)
 
 std::shared_ptr<CThreadQueue> const& CurrentQueue()
 {
+  // Each thread's windowing ends with that thread, not with the process.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wexit-time-destructors"
+#endif
   thread_local CQueueHolder holder;
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
   if (holder.queue == nullptr)
   {
     holder.queue = std::make_shared<CThreadQueue>();

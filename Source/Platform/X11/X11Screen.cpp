@@ -51,7 +51,7 @@ struct SProtocolError
   unsigned long serial;
 };
 std::mutex g_errorsLock;
-std::deque<SProtocolError> g_errors;
+std::deque<SProtocolError>& g_errors = *new std::deque<SProtocolError>;
 // Errors are rare and looked for soon after they come: older ones than these are forgotten.
 constexpr std::size_t kErrorsKept = 256;
 std::atomic<bool> g_connectionLost{false};

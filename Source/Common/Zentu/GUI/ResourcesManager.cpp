@@ -48,22 +48,11 @@ uint32_t ReadDword(unsigned char const* p)
   return value;
 }
 
-// Destroys the embedded cursor at exit.
-struct CEmbeddedCursorHolder
-{
-  HCURSOR handle = CResourcesManager::LoadEmbeddedCursor();
-  ~CEmbeddedCursorHolder()
-  {
-    if (handle != nullptr)
-      DestroyCursor(handle);
-  }
-};
-
 } // namespace
 
 CResourcesManager& CResourcesManager::GetInstance()
 {
-  static CResourcesManager instance;
+  static CResourcesManager& instance = *new CResourcesManager;
   return instance;
 }
 
@@ -100,8 +89,9 @@ HCURSOR CResourcesManager::GetSystemCursorHandle(int index)
     return LoadCursorA(nullptr, MAKEINTRESOURCEA(kSystemCursors[index]));
   if (index == kEmbeddedCursorIndex)
   {
-    static CEmbeddedCursorHolder const embedded;
-    return embedded.handle;
+    // Kept for the process's life, as the system's cursors are.
+    static HCURSOR const embedded = LoadEmbeddedCursor();
+    return embedded;
   }
   return nullptr;
 }

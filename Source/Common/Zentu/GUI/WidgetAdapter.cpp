@@ -1,6 +1,7 @@
 #include "Zentu/GUI/WidgetAdapter.h"
 
 #include "Zentu/Core/Lock.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/System/CriticalSection.h"
 
 #include "Platform/Win32/User32.h"
@@ -13,13 +14,12 @@ namespace GUI {
 
 namespace {
 
-// The registry: its lock and list, both made at load and destroyed at unload, when every
-// adapter left is detached (its window keeps living) and deleted.
+// The registry: its lock and list, both made at load and never destroyed; an adapter left stays
+// registered to the process's end.
 class CAdapterRegistry
 {
 public:
   CAdapterRegistry() = default;
-  ~CAdapterRegistry() { DeleteAll(); }
   CAdapterRegistry(CAdapterRegistry const&) = delete;
   CAdapterRegistry& operator=(CAdapterRegistry const&) = delete;
 
@@ -60,8 +60,8 @@ private:
 
 CAdapterRegistry& Registry()
 {
-  static CAdapterRegistry registry;
-  return registry;
+  static Core::TNeverDestroyed<CAdapterRegistry> registry;
+  return registry.Get();
 }
 
 } // namespace

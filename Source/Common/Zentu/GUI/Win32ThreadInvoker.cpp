@@ -1,6 +1,7 @@
 #include "Zentu/GUI/Win32ThreadInvoker.h"
 
 #include "Zentu/Core/Lock.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/GUI/WindowClassManager.h"
 
 #include "Platform/Win32/User32.h"
@@ -28,8 +29,8 @@ LRESULT CALLBACK InvokerWindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 std::string const& InvokerClassName()
 {
-  static std::string const name = ModuleClassName("::_Zentu_GUI_ThreadInvokerWindow64_");
-  return name;
+  static Core::TNeverDestroyed<std::string> const name(ModuleClassName("::_Zentu_GUI_ThreadInvokerWindow64_"));
+  return name.Get();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Zentu/Graphics/FontManager.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/Graphics/Font.h"
 #include "Zentu/Graphics/GDIObjectHolder.h"
 #include "Zentu/Graphics/SharedFont.h"
@@ -29,8 +30,8 @@ CFontManager::~CFontManager()
 
 CFontManager& CFontManager::Instance()
 {
-  static CFontManager manager;
-  return manager;
+  static Core::TNeverDestroyed<CFontManager> manager;
+  return manager.Get();
 }
 
 HFONT CFontManager::GetFont(IFontDescription const& description)
@@ -70,10 +71,11 @@ int CFontManager::GetReferenceCount(IFontDescription const& description) const
 
 IFont& GetDefaultFont()
 {
-  static CSharedFont font(CFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), CFontManager::Instance());
-  static HFONT const handle = font.GetHandle();
+  static Core::TNeverDestroyed<CSharedFont> font(CFont(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
+                                                 CFontManager::Instance());
+  static HFONT const handle = font.Get().GetHandle();
   (void)handle;
-  return font;
+  return font.Get();
 }
 
 } // namespace Graphics

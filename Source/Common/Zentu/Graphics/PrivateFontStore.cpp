@@ -1,5 +1,7 @@
 #include "Zentu/Graphics/PrivateFontStore.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
+
 #include "Platform/Win32/Gdi.h"
 
 #include <filesystem>
@@ -10,8 +12,8 @@ namespace Graphics {
 
 CPrivateFontStore& CPrivateFontStore::Instance()
 {
-  static CPrivateFontStore store;
-  return store;
+  static Core::TNeverDestroyed<CPrivateFontStore> store;
+  return store.Get();
 }
 
 std::string CPrivateFontStore::KeyOf(char const* path)

@@ -4,6 +4,7 @@
 // interfaceId names, as an untyped pointer: convert it with static_cast to exactly that
 // interface (CreateObject<I> below does it). The caller owns the object.
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/Runtime/ClassId.h"
 
 #include <cstring>
@@ -28,15 +29,15 @@ inline bool SameId(const char* a, const char* b)
 
 // Creates a default-constructed T seen through I (an interface of T, or T itself) when both ids
 // match exactly; otherwise returns null without creating anything. One process-wide instance
-// per pair, made on first use and destroyed at unload. Thread-safe: it has no state.
+// per pair, made on first use and never destroyed. Thread-safe: it has no state.
 template <class T, class I = T>
 class TObjectFactory : public virtual IObjectFactory
 {
 public:
   static IObjectFactory& Instance()
   {
-    static TObjectFactory instance;
-    return instance;
+    static Core::TNeverDestroyed<TObjectFactory> instance;
+    return instance.Get();
   }
 
   void* Create(const char* classId) const override { return Create(classId, classId); }

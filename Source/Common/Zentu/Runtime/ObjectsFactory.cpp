@@ -1,12 +1,14 @@
 #include "Zentu/Runtime/ObjectsFactory.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
+
 namespace Zentu {
 namespace Runtime {
 
 CObjectsFactory& CObjectsFactory::GetInstance()
 {
-  static CObjectsFactory instance;
-  return instance;
+  static Core::TNeverDestroyed<CObjectsFactory> instance;
+  return instance.Get();
 }
 
 void CObjectsFactory::MakeKey(Core::CCharString& key, const char* classId, const char* interfaceId)

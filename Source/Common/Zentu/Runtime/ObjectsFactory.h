@@ -16,7 +16,7 @@ namespace Runtime {
 class CObjectsFactory : public virtual IObjectFactory
 {
 public:
-  // Made on first use (during load), destroyed at unload.
+  // Made on first use (during load), never destroyed.
   static CObjectsFactory& GetInstance();
 
   // key = classId + "-" + interfaceId; a null id adds nothing.

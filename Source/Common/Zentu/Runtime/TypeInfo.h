@@ -1,8 +1,9 @@
 #pragma once
 
 // Run-time name and id of a class. TTypeInfo<T> reads them from T::StaticTypeName() and the
-// class id (TClassId<T>); one process-wide instance per T, made on first use, destroyed at unload.
+// class id (TClassId<T>); one process-wide instance per T, made on first use, never destroyed.
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/Runtime/ClassId.h"
 
 namespace Zentu {
@@ -22,8 +23,8 @@ class TTypeInfo : public virtual IRTTypeInfo
 public:
   static const IRTTypeInfo& Instance()
   {
-    static const TTypeInfo instance;
-    return instance;
+    static const Core::TNeverDestroyed<TTypeInfo> instance;
+    return instance.Get();
   }
 
   const char* GetName() const override { return T::StaticTypeName(); }

@@ -123,7 +123,7 @@ const std::vector<CModelElement>& GetModelElements()
   // Each row: name; attributes (name, kind, default); own id recorded when kept; pre-pass step
   // and end; parse begin and end. In the parse's registration order after MODEL: links,
   // objects, actions, lists; collections join after the lists.
-  static const std::vector<CModelElement> kElements = {
+  static const std::vector<CModelElement>& kElements = *new const std::vector<CModelElement>{
       {kParamLink,
        {{kId, Kind::kOwnId},
         {kFrom, Kind::kReference},

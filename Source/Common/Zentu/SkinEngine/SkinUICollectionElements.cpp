@@ -48,7 +48,7 @@ const CModelElement& ModelElement(const char* name)
   for (const CModelElement& element : GetModelElements())
     if (std::strcmp(element.name, name) == 0)
       return element;
-  static const CModelElement none{"", {}};
+  static const CModelElement& none = *new const CModelElement{"", {}};
   return none;
 }
 

@@ -149,7 +149,7 @@ class CDocumentOpener
 public:
   static CDocumentOpener& Get()
   {
-    static CDocumentOpener opener;
+    static CDocumentOpener& opener = *new CDocumentOpener;
     return opener;
   }
 

@@ -1,5 +1,12 @@
 // The XML reader library over the SAX2 reader of Xerces-C: the platform's set-up and tear-down,
 // its panic handler and memory manager, and one reader per document with its events passed on.
+//
+// The process's exit: Xerces-C and the libraries it brings in (the crypto library among them)
+// destroy their statics and clean up in exit handlers of their own, which they set up as the
+// platform is first set up and the first document is read. An exit handler of this library's, set
+// up after each of those, runs before theirs: from then on a user is refused (Enter answers false),
+// a document being read stops at its next element, and the exit waits (a moment at most) for the
+// users inside to leave, unless the exit was called from inside, on the user's own thread.
 
 #include "Zentu/XmlReader/SaxReader.h"
 
@@ -18,7 +25,11 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -105,7 +116,7 @@ private:
 class CSaxHandler final : public xercesc::DefaultHandler, public IPosition
 {
 public:
-  explicit CSaxHandler(IContentHandler& handler) : m_handler(handler) {}
+  CSaxHandler(IContentHandler& handler, const std::atomic<bool>& ending) : m_handler(handler), m_ending(ending) {}
   ~CSaxHandler() override { m_handler.SetPosition(nullptr); }
 
   unsigned long long GetLine() const override { return m_locator->getLineNumber(); }
@@ -120,13 +131,13 @@ public:
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                     const xercesc::Attributes& attributes) override
   {
-    if (!m_handler.OnStartElement(qname, CAttributes(attributes)))
+    if (m_ending.load() || !m_handler.OnStartElement(qname, CAttributes(attributes)))
       throw CStopReading();
   }
 
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
   {
-    if (!m_handler.OnEndElement(qname))
+    if (m_ending.load() || !m_handler.OnEndElement(qname))
       throw CStopReading();
   }
 
@@ -150,17 +161,34 @@ private:
   }
 
   IContentHandler& m_handler;
+  const std::atomic<bool>& m_ending;
   const xercesc::Locator* m_locator = nullptr;
 };
+
+// How long the process's exit waits for the users inside, whose reading stops at once.
+constexpr std::chrono::seconds kExitPatience(2);
+
+// The users the calling thread counts inside: an exit called from inside a reading (its handler's
+// callback) runs the exit handlers on that thread, which would otherwise wait for itself.
+thread_local int t_inside = 0;
+
+void CloseAtExit();
 
 class CXercesReader final : public IReader
 {
 public:
   bool Enter() override
   {
+    // Before the platform's first set-up, whose own exit handlers come after and so run before.
+    std::call_once(m_closedFromSetUp, [] { std::atexit(CloseAtExit); });
+    if (!ComeIn())
+      return false;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_broken)
+    {
+      GoOut();
       return false;
+    }
     try
     {
       xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, &m_panicHandler, &m_memory);
@@ -170,25 +198,41 @@ public:
     {
       // The platform's count stays raised over an incomplete state: any later use would crash.
       m_broken = true;
+      GoOut();
       return false;
     }
   }
 
   void Leave() override
   {
-    std::lock_guard<std::mutex> lock(m_lock);
-    // The library's termination allocates, and throws when memory runs short: its state is then
-    // torn part-way, and not used again.
-    m_memory.terminating = true;
-    try
     {
-      xercesc::XMLPlatformUtils::Terminate();
+      std::lock_guard<std::mutex> lock(m_lock);
+      // The library's termination allocates, and throws when memory runs short: its state is then
+      // torn part-way, and not used again.
+      m_memory.terminating = true;
+      try
+      {
+        xercesc::XMLPlatformUtils::Terminate();
+      }
+      catch (...)
+      {
+        m_broken = true;
+      }
+      m_memory.terminating = false;
     }
-    catch (...)
-    {
-      m_broken = true;
-    }
-    m_memory.terminating = false;
+    GoOut();
+  }
+
+  // The process is ending: no user comes in from now on, a reading stops at its next element, and
+  // the users inside are waited for (all but the calling thread's own).
+  void Close()
+  {
+    std::unique_lock<std::mutex> guard(m_gateLock);
+    m_ending.store(true);
+    if (m_waitedOut)
+      return;
+    const int own = t_inside;
+    m_waitedOut = !m_left.wait_for(guard, kExitPatience, [this, own] { return m_inside <= own; });
   }
 
   ERead Read(const char* bytes, std::size_t size, const char* name, IContentHandler& handler) override
@@ -197,7 +241,7 @@ public:
     {
       // Every Xerces object dies before the platform may be terminated.
       xercesc::SecurityManager security;
-      CSaxHandler saxHandler(handler);
+      CSaxHandler saxHandler(handler, m_ending);
       std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
       // Nothing a document says may reach the network or the file system.
       reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
@@ -210,6 +254,8 @@ public:
       reader->setEntityResolver(&saxHandler);
       xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes), size, name);
       reader->parse(source);
+      // After the statics the first reading made, whose exit handlers run before this one.
+      std::call_once(m_closedFromRead, [] { std::atexit(CloseAtExit); });
       return ERead::kRead;
     }
     catch (const CStopReading&)
@@ -231,22 +277,62 @@ public:
   }
 
 private:
+  bool ComeIn()
+  {
+    const std::lock_guard<std::mutex> guard(m_gateLock);
+    if (m_ending.load())
+      return false;
+    ++m_inside;
+    ++t_inside;
+    return true;
+  }
+
+  void GoOut()
+  {
+    {
+      const std::lock_guard<std::mutex> guard(m_gateLock);
+      --m_inside;
+      --t_inside;
+    }
+    m_left.notify_all();
+  }
+
   std::mutex m_lock;
   bool m_broken = false;
   CThrowingPanicHandler m_panicHandler;
   CReserveMemoryManager m_memory;
+
+  // The users inside, and the process's exit: its handler is set up twice, once before the
+  // platform's first set-up and once after the first document read.
+  std::once_flag m_closedFromSetUp;
+  std::once_flag m_closedFromRead;
+  std::mutex m_gateLock;
+  std::condition_variable m_left;
+  int m_inside = 0;
+  std::atomic<bool> m_ending{false};
+  bool m_waitedOut = false; // the patience ran out once: the second run does not wait again
 };
+
+// Never destroyed: an editor's thread may still read its skin while exit() runs the process's exit
+// handlers. Made in place: the reader is asked for before anything may fail, even short of memory.
+CXercesReader& Reader()
+{
+  alignas(CXercesReader) static unsigned char storage[sizeof(CXercesReader)];
+  static CXercesReader* const reader = new (storage) CXercesReader;
+  return *reader;
+}
+
+void CloseAtExit()
+{
+  Reader().Close();
+}
 
 } // namespace
 
 } // namespace Zentu::XmlReader
 
-// Never destroyed: an editor's thread may still read its skin while exit() runs the process's exit
-// handlers.
+// The process's one reader.
 extern "C" __attribute__((visibility("default"))) Zentu::XmlReader::IReader* ZentuXmlGetReader()
 {
-  // Made in place: the reader is asked for before anything may fail, even short of memory.
-  alignas(Zentu::XmlReader::CXercesReader) static unsigned char storage[sizeof(Zentu::XmlReader::CXercesReader)];
-  static Zentu::XmlReader::CXercesReader* const reader = new (storage) Zentu::XmlReader::CXercesReader;
-  return reader;
+  return &Zentu::XmlReader::Reader();
 }

@@ -1,5 +1,7 @@
 #include "ZentuExt/RTASPlugin/ProcessGroupFactory.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
+
 #include "PluginsFilters/PluginDefinition.h"
 
 #include <memory>
@@ -24,8 +26,8 @@ Zentu::Audio::DSP::CProcessInfo ProbeProcessDescription()
 
 const Zentu::Audio::DSP::CProcessInfo& CacheProcessDescription()
 {
-  static const Zentu::Audio::DSP::CProcessInfo description = ProbeProcessDescription();
-  return description;
+  static const Zentu::Core::TNeverDestroyed<Zentu::Audio::DSP::CProcessInfo> description(ProbeProcessDescription());
+  return description.Get();
 }
 
 CRTASProcessGroup* NewProcessGroup(OSType plugInId, const Zentu::DataModel::Objects::IConstProductInfo& productInfo,

@@ -1,6 +1,7 @@
 #include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include "Zentu/Audio/DSP/DSPHelpers.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
@@ -153,9 +154,9 @@ void CSpectrumAnalyzer::PointCurves()
 
 const DataModel::Objects::IConstProductInfo& CSpectrumAnalyzer::GetProductInfo() const
 {
-  static const DataModel::Objects::CProductInfo info("Spectrum Analyzer", "1.0", "Zentu DSP framework",
-                                                     "Spectrum Analyzer");
-  return info;
+  static const Core::TNeverDestroyed<DataModel::Objects::CProductInfo> info("Spectrum Analyzer", "1.0",
+                                                                            "Zentu DSP framework", "Spectrum Analyzer");
+  return info.Get();
 }
 
 int CSpectrumAnalyzer::GetTailLength() const

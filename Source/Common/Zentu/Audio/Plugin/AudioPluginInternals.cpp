@@ -4,6 +4,7 @@
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/Audio/Plugin/PluginNotes.h"
 #include "Zentu/Core/Lock.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/Serialization/VectorSerializer.h"
@@ -52,8 +53,8 @@ DataModel::Objects::CParamInfo MakeBypassInfo()
 
 const DataModel::Objects::IConstProductInfo& EmptyProductInfo()
 {
-  static const DataModel::Objects::CProductInfo empty("", "", "", "");
-  return empty;
+  static const Core::TNeverDestroyed<DataModel::Objects::CProductInfo> empty("", "", "", "");
+  return empty.Get();
 }
 
 template <class List>

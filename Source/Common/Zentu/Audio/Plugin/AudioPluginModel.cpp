@@ -1,6 +1,7 @@
 #include "Zentu/Audio/Plugin/AudioPluginModel.h"
 
 #include "Zentu/Audio/Plugin/PluginModelFile.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
@@ -61,12 +62,11 @@ private:
 CSharedModelEntry::CSharedModelEntry() = default;
 CSharedModelEntry::~CSharedModelEntry() = default;
 
-// Made while the module loads, after the load-time registrations (RegistrationTable.cpp), and so
-// destroyed before them at unload.
+// Made while the module loads, after the load-time registrations (RegistrationTable.cpp).
 CSharedModelCache& SharedModelCache()
 {
-  static CSharedModelCache cache;
-  return cache;
+  static Core::TNeverDestroyed<CSharedModelCache> cache;
+  return cache.Get();
 }
 
 CAudioPluginModel::CAudioPluginModel()
