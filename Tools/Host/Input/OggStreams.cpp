@@ -567,10 +567,15 @@ bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::v
     if (pageSerial == serial)
     {
       const auto bytes = static_cast<std::size_t>(end - bodyAt);
+      errno = 0;
       const unsigned char* body = reader.Bytes(bodyAt, bytes);
+      // A file cut short while the walk reads it holds the stream as far as it goes (its caller
+      // tells the cut); a read that fails ends the walk.
+      if (body == nullptr && errno == 0)
+        break;
       if (body == nullptr)
       {
-        reason = std::strerror(errno != 0 ? errno : EIO);
+        reason = std::strerror(errno);
         return false;
       }
       const std::size_t left = std::min(prefix, bytes);
