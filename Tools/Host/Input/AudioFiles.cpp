@@ -1347,14 +1347,15 @@ int CFileSource::ReadFlac(float* const* channels, int count)
     if (m_info.frames < 0 || place.at < m_info.frames)
       m_damage.Note(EDamage::kDamaged, place.at, place.lost);
   // A stream that counts no frames tells its end cut off no other way than inside a frame. One
-  // cut while its pages were copied out ends short of its count as any file cut while read.
+  // cut while its pages were copied out ends short of its count as any file cut while read, short
+  // of the audio its sum is of too.
   if (!m_cutWhileRead && (m_read < m_info.frames || (m_info.frames < 0 && m_flac->EndsInFrame())))
     m_damage.Note(EDamage::kCut, m_read);
   if (!m_flacEnded)
   {
     m_flacEnded = true;
     m_flacOrder = m_flac->GetOrder();
-    m_unlikeSum = m_damage.GetKind() == EDamage::kNone && m_read > 0 && m_flac->IsUnlikeItsSum();
+    m_unlikeSum = m_damage.GetKind() == EDamage::kNone && !m_cutWhileRead && m_read > 0 && m_flac->IsUnlikeItsSum();
   }
   return m_read == 0 && m_damage.GetKind() != EDamage::kNone ? NothingDecodes() : got;
 }
