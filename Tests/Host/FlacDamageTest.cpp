@@ -8,9 +8,11 @@
 #include "HostOptions.h"
 #include "ProgramRun.h"
 #include "RunReading.h"
+#include "StreamedRun.h"
 
 #include "Support/TempFolder.h"
 
+#include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -219,6 +221,127 @@ TEST(FlacDamagedInItsLastFrames, KeepsTheirPlaceOnlyWhereTheFramesBeforeBearItOu
     const auto kept = static_cast<long>(2 * row.kept);
     EXPECT_TRUE(std::equal(rendered.begin(), rendered.begin() + kept, clean.begin()));
     EXPECT_TRUE(std::all_of(rendered.begin() + kept, rendered.end(), [](float x) { return x == 0.0f; }));
+  }
+}
+
+// Stereo sines so quiet (peaks of 10) that their residuals take codes of a few bits, encoded by
+// the FLAC library in frames of block samples, as `flac -b 192` writes them; "" where they could
+// not be.
+std::string WriteQuietFlac(const std::filesystem::path& path, std::int64_t frames, unsigned block)
+{
+  std::vector<FLAC__int32> samples(2 * static_cast<std::size_t>(frames));
+  for (std::size_t n = 0; n < samples.size(); ++n)
+  {
+    const double t = static_cast<double>(n / 2) / kRate;
+    samples[n] = static_cast<FLAC__int32>(std::lround(10.4 * std::sin(2 * M_PI * (n % 2 == 0 ? 440 : 660) * t)));
+  }
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  if (encoder == nullptr)
+    return {};
+  FLAC__stream_encoder_set_channels(encoder, 2);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+  FLAC__stream_encoder_set_compression_level(encoder, 5);
+  FLAC__stream_encoder_set_blocksize(encoder, block);
+  bool written =
+      FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+  written = written && FLAC__stream_encoder_process_interleaved(encoder, samples.data(), static_cast<unsigned>(frames));
+  written = FLAC__stream_encoder_finish(encoder) && written;
+  FLAC__stream_encoder_delete(encoder);
+  return written ? ReadFile(path) : std::string();
+}
+
+// Whether the FLAC library's decoder gives up on the file at path: it fails inside a frame,
+// without telling what it found, as though the stream ended there.
+bool LibraryGivesUp(const std::filesystem::path& path)
+{
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  };
+  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+  const bool gaveUp = FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
+                          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+                      !FLAC__stream_decoder_process_until_end_of_stream(decoder) &&
+                      FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_READ_FRAME;
+  FLAC__stream_decoder_delete(decoder);
+  return gaveUp;
+}
+
+// Damage the FLAC library's decoder gives up on (a residual's code it cannot read, as a bit turned
+// over in a stream of small blocks makes one), in one frame or in a run of them: the reader goes
+// on at the next frame as after other damage, the frames lost silence of their length, said as
+// damage; in a stream that counts no frames the same. A stream that counts no frames and ends
+// inside one is said to. By file and by pipe alike.
+TEST(FlacDamageTheDecoderGivesUpOn, IsReadPastAsOtherDamageIs)
+{
+  CTempFolder folder("wavelorn-flac-gives-up-");
+  constexpr unsigned kSmall = 192;
+  constexpr std::int64_t kLength = 2 * kRate;
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteQuietFlac(whole, kLength, kSmall);
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(whole.string());
+  ASSERT_EQ(starts.size(), (kLength + kSmall - 1) / kSmall + 1);
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kLength);
+  // The first frame whose damage the library gives up at, with frames enough before it to bear
+  // out the silence of a run, and after it for one.
+  constexpr std::size_t kRun = 20;
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  std::size_t givenUp = 0;
+  for (std::size_t frame = 2 * kRun; givenUp == 0 && frame + 2 * kRun < starts.size(); ++frame)
+  {
+    WriteFile(input, ZentuTest::DamageFrames(bytes, starts, frame, frame));
+    if (LibraryGivesUp(input))
+      givenUp = frame;
+  }
+  ASSERT_NE(givenUp, 0u) << "no frame's damage makes the library give up";
+  const std::int64_t at = static_cast<std::int64_t>(givenUp) * kSmall;
+  const std::string once = ZentuTest::DamageFrames(bytes, starts, givenUp, givenUp);
+  const auto damaged = [&](std::int64_t lost) {
+    return "is damaged at frame " + std::to_string(at) + "; the decoder went on past the damage, and " +
+           std::to_string(kLength) + " frames are rendered, " + std::to_string(lost) +
+           " of them silence in place of the frames lost\n";
+  };
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    std::int64_t lost; // silence from the damage; -1 where the render ends there
+    std::string words;
+  } rows[] = {
+      {"in one frame", once, kSmall, damaged(kSmall)},
+      {"in a run of frames", ZentuTest::DamageFrames(bytes, starts, givenUp, givenUp + kRun - 1), kRun * kSmall,
+       damaged(kRun * kSmall)},
+      {"in one frame of a stream that counts no frames", LengthOpen(once), kSmall, damaged(kSmall)},
+      {"a stream that counts no frames cut short inside a frame", LengthOpen(bytes.substr(0, starts[givenUp] + 10)), -1,
+       "ends inside a frame (cut short or damaged?); only the " + std::to_string(at) +
+           " frames before it are rendered\n"},
+  };
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const std::filesystem::path streamedOut = folder.Path() / "streamed.wav";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    WriteFile(input, row.bytes);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "wavelorn-host: warning: '" + input.string() + "' " + row.words);
+    std::vector<float> expected = clean;
+    if (row.lost < 0)
+      expected.resize(2 * static_cast<std::size_t>(at));
+    else
+      std::fill_n(expected.begin() + 2 * at, 2 * row.lost, 0.0f);
+    EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == expected);
+    const ZentuTest::SProgramRun streamed =
+        ZentuTest::RunWithStreamedInput(folder.Path(), row.bytes, streamedOut.string());
+    EXPECT_EQ(streamed.code, kExitOK);
+    EXPECT_EQ(streamed.err, "wavelorn-host: warning: '-' " + row.words);
+    EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
   }
 }
 

@@ -740,10 +740,10 @@ std::vector<int> ReadInts(const std::string& path, SF_INFO& info)
   return samples;
 }
 
-// A FLAC stream of bits a sample that the audio library does not read (it reads 8, 16 and 24; the
-// host's decoder reads them all) renders as a WAV of the same samples does, moved up to the
-// container's bits: in those bits, sample for sample, without a word.
-TEST(FlacOfBitsTheLibraryDoesNotRead, RendersAsAWavOfItsSamples)
+// A FLAC stream of any bits a sample, those the audio library does not read among them (it reads
+// 8, 16 and 24; the host's decoder reads them all), renders as a WAV of the same samples does,
+// moved up to the container's bits: in those bits, sample for sample, without a word.
+TEST(FlacOfAnyBits, RendersAsAWavOfItsSamples)
 {
   CTempFolder folder("wavelorn-flac-bits-");
   constexpr std::int64_t kLength = 3 * 4096 + 100;
@@ -755,6 +755,7 @@ TEST(FlacOfBitsTheLibraryDoesNotRead, RendersAsAWavOfItsSamples)
   } rows[] = {
       {12, SF_FORMAT_PCM_16, 16},
       {20, SF_FORMAT_PCM_24, 24},
+      {24, SF_FORMAT_PCM_24, 24},
       {32, SF_FORMAT_PCM_32, 32},
   };
   for (const auto& row : rows)

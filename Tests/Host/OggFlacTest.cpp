@@ -130,16 +130,27 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
   const std::filesystem::path shorter = folder.Path() / "shorter.oga";
   ASSERT_TRUE(EncodeFlac(shorter, true, kFrames / 2));
   const std::string other = ReadFile(shorter);
+  // Its stream information made to count no frames, as some muxers leave it.
+  std::string uncounted = bytes;
+  const std::size_t magic = uncounted.find("fLaC");
+  ASSERT_NE(magic, std::string::npos);
+  uncounted[magic + 21] = static_cast<char>(uncounted[magic + 21] & 0xF0);
+  uncounted.replace(magic + 22, 4, 4, '\0');
+  ZentuTest::SealOggPage(uncounted, ZentuTest::OggPages(uncounted).front());
   const struct
   {
     const char* name;
     std::string bytes;
     const char* words;     // of the one warning; "" for none
-    std::int64_t frames;   // rendered, -1 for those the warning counts
+    std::int64_t frames;   // rendered, -1 for those the warning counts after counting
+    const char* counting = "its audio ends after ";
   } rows[] = {
       {"whole", bytes, "", kFrames},
       {"damaged in a page", damaged, "is damaged at frame ", kFrames},
       {"cut short", bytes.substr(0, bytes.size() * 3 / 4), "is cut short: its audio ends after ", -1},
+      {"counting no frames", uncounted, "", kFrames},
+      {"counting no frames, cut short", uncounted.substr(0, uncounted.size() * 3 / 4),
+       "ends inside a frame (cut short or damaged?); only the ", -1, "; only the "},
       {"a chain of two", bytes + bytes,
        "its Ogg stream 2 of 2 (a chain of files joined end to end) is not read: the host reads the first stream of an "
        "Ogg FLAC file alone; only the 176400 frames before it are rendered",
@@ -185,7 +196,7 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
     if (row.frames >= 0)
       EXPECT_EQ(frames, row.frames);
     else
-      EXPECT_EQ(frames, After(run.err, "its audio ends after ")) << run.err;
+      EXPECT_EQ(frames, After(run.err, row.counting)) << run.err;
     EXPECT_EQ(TitleOf(out), kTitle);
     EXPECT_LE(rendered.size(), clean.size());
     if (rendered.size() > clean.size())
@@ -239,6 +250,42 @@ TEST(OggFlacTest, AStreamsCopyIsUnwrappedInItsOwnPlace)
   const std::string inItsPlace = unwrapped(true, inPlace);
   EXPECT_TRUE(inItsPlace == apart) << inItsPlace.size() << " bytes for " << apart.size();
   EXPECT_EQ(ReadFile(path), inItsPlace);
+}
+
+// A file cut short while its stream is copied out of its pages (the length it was opened with
+// runs past its end now) gives the stream as far as it holds it, the start of the whole one's.
+TEST(OggFlacTest, AFileCutWhileItIsUnwrappedGivesTheStreamItHolds)
+{
+  CTempFolder folder("wavelorn-ogg-flac-");
+  const std::filesystem::path ogg = folder.Path() / "whole.oga";
+  ASSERT_TRUE(EncodeFlac(ogg, true));
+  const std::string bytes = ReadFile(ogg);
+  const auto unwrapped = [&](const std::string& held) {
+    const std::filesystem::path path = folder.Path() / "in.oga";
+    WriteFile(path, held);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int copy = -1;
+    std::vector<SOggLink> links;
+    std::string reason;
+    if (fd < 0 || !UnwrapOggFlac(fd, bytes.size(), false, copy, links, reason))
+      reason = "not unwrapped: " + reason;
+    else
+    {
+      reason.assign(static_cast<std::size_t>(::lseek(copy, 0, SEEK_END)), '\0');
+      if (::pread(copy, reason.data(), reason.size(), 0) != static_cast<ssize_t>(reason.size()))
+        reason = "not read";
+      ::close(copy);
+    }
+    if (fd >= 0)
+      ::close(fd);
+    return reason;
+  };
+  const std::string whole = unwrapped(bytes);
+  ASSERT_EQ(whole.compare(0, 4, "fLaC"), 0) << whole;
+  const std::string cut = unwrapped(bytes.substr(0, bytes.size() / 2));
+  EXPECT_GT(cut.size(), whole.size() / 3) << cut;
+  EXPECT_LT(cut.size(), whole.size() * 2 / 3);
+  EXPECT_EQ(whole.compare(0, cut.size(), cut), 0);
 }
 
 // FLAC chained after another stream: the host reads it only where it is the first stream (the

@@ -895,7 +895,13 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
     lostWords = " (no frame lost)";
   else if (lost > 0)
     lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
-  if (file->GetDamage() == EDamage::kCut)
+  // A FLAC stream that counts no frames and ends inside one: its file's end cuts it off, or
+  // damage runs on to there, which the frame's checksum cannot tell apart.
+  if (file->GetDamage() == EDamage::kCut && silenced && !counts)
+    err << warning << " ends inside a frame (cut short or damaged?); only the "
+        << Counted(static_cast<std::uint64_t>(read), "frame") << " before it " << (read == 1 ? "is" : "are")
+        << " rendered\n";
+  else if (file->GetDamage() == EDamage::kCut)
     err << "wavelorn-host: warning: " << CutShortWords(options.input, at, counts ? announced : -1, read) << "\n";
   // Damage that runs to the end, its frames made silence to the count the header gives: nothing
   // after it decoded.
@@ -910,8 +916,8 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   else if (file->GetDamage() == EDamage::kDamaged)
     err << warning << " is damaged at frame " << at << places << "; only the " << read << " before it "
         << (read == 1 ? "is" : "are") << " rendered" << (silenced ? std::string() : lostWords) << "\n";
-  else if (announced > 0 && read < announced)
-    err << warning << " ended after " << read << " of " << announced
+  else if ((announced > 0 && read < announced) || file->IsCutWhileRead())
+    err << warning << " ended after " << read << (read < announced ? " of " + std::to_string(announced) : "")
         << " frames (cut short while it was read?); only the audio read is rendered\n";
   if (file->IsUnlikeItsSum())
     err << warning << " is damaged: its audio is not that whose MD5 sum its stream information gives, though"

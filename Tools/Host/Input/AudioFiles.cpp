@@ -409,6 +409,8 @@ bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std
     m_oggFlacLinks = static_cast<int>(links.size());
     if (!links.empty())
       m_oggOthers = links.front().others;
+    m_cutWhileRead =
+        unwrapped != m_fd && ::fstat(m_fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < opening.size;
     if (unwrapped != m_fd)
       ::close(m_fd);
     m_fd = unwrapped;
@@ -1344,13 +1346,16 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)
       m_damage.Note(EDamage::kDamaged, place.at, place.lost);
-  if (m_read < m_info.frames)
+  // A stream that counts no frames tells its end cut off no other way than inside a frame. One
+  // cut while its pages were copied out ends short of its count as any file cut while read, short
+  // of the audio its sum is of too.
+  if (!m_cutWhileRead && (m_read < m_info.frames || (m_info.frames < 0 && m_flac->EndsInFrame())))
     m_damage.Note(EDamage::kCut, m_read);
   if (!m_flacEnded)
   {
     m_flacEnded = true;
     m_flacOrder = m_flac->GetOrder();
-    m_unlikeSum = m_damage.GetKind() == EDamage::kNone && m_read > 0 && m_flac->IsUnlikeItsSum();
+    m_unlikeSum = m_damage.GetKind() == EDamage::kNone && !m_cutWhileRead && m_read > 0 && m_flac->IsUnlikeItsSum();
   }
   return m_read == 0 && m_damage.GetKind() != EDamage::kNone ? NothingDecodes() : got;
 }

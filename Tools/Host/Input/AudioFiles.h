@@ -139,6 +139,8 @@ public:
   // number puts it, whose audio is not that whose MD5 sum its stream information gives: damaged
   // where its decoder told of nothing.
   bool IsUnlikeItsSum() const { return m_unlikeSum; }
+  // An Ogg FLAC file cut short while its stream was copied out of its pages, before the render.
+  bool IsCutWhileRead() const { return m_cutWhileRead; }
   // Where a FLAC stream's frames, by their numbers, were found missing, there again or out of
   // order, told once the stream was read to its end.
   const SFlacOrder& GetFlacOrder() const { return m_flacOrder; }
@@ -239,6 +241,9 @@ private:
   std::unique_ptr<COggChain> m_chain;
   // The links of an Ogg FLAC file, of which the first alone is read; 0 for other files.
   int m_oggFlacLinks = 0;
+  // An Ogg FLAC file cut short while its stream was copied out of its pages: its stream ends
+  // there, short of its count.
+  bool m_cutWhileRead = false;
   // The kinds of the streams multiplexed with the one read, in an Ogg file's first link.
   std::vector<std::string> m_oggOthers;
   // Where the first link of an Ogg file ends: its pages are walked to there, whatever the

@@ -192,43 +192,7 @@ struct CFlacReader::SCallbacks
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   }
 
-  static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
-  {
-    CFlacReader& reader = Of(self);
-    // What the decoder misses once it has read to the file's end is the frame the file is cut
-    // short in.
-    if (reader.m_readAll)
-      return;
-    reader.m_erredInStep = true;
-    if (reader.m_inDamage)
-      return;
-    // Zeros a writer padded the file with after its last frame (after all the frames counted, or
-    // any where none are) are neither damage nor bytes to tell: the stream ends where they start.
-    // Zeros in place of frames counted are damage.
-    if ((reader.m_frames < 0 || reader.IsPastTheEnd()) && reader.IsZeroToTheEnd(reader.m_stepAt))
-    {
-      reader.m_paddedEnd = true;
-      return;
-    }
-    // What follows the frames counted is told as such, not as damage to them.
-    if (reader.IsPastTheEnd())
-      return;
-    // The damage is where the frames handed on end: frames waiting for a frame before them wait
-    // no more, and the silence before them is the damage's.
-    // No exception may pass through the decoder: memory short ends the step, and its caller throws.
-    try
-    {
-      reader.m_damage.push_back({reader.m_placed, -1});
-      reader.m_inDamage = true;
-      reader.m_damageFrom = reader.m_stepAt;
-      while (!reader.m_waiting.empty())
-        reader.FillFirstGap(true);
-    }
-    catch (const std::bad_alloc&)
-    {
-      reader.m_shortOfMemory = true;
-    }
-  }
+  static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self) { Of(self).Erred(); }
 };
 
 CFlacReader::CFlacReader(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t frames)
@@ -271,6 +235,15 @@ void CFlacReader::Step()
   const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
   if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
     throw std::bad_alloc();
+  // Some damage (a residual's code out of range) the decoder gives up on without a word: it
+  // fails, still in the frame, as though the stream ended there. Where the file goes on, that is
+  // damage like any other; where the file ended in the frame, the stream ends inside it.
+  const bool gaveUp = !decoded && !m_erredInStep &&
+                      (state == FLAC__STREAM_DECODER_READ_FRAME || state == FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC);
+  if (gaveUp && !m_readAll)
+    Erred();
+  if (m_readAll && !m_written && !m_erredInStep && placed && at < static_cast<std::uint64_t>(m_io.get_filelen(m_file)))
+    m_endsInFrame = true;
   // The decoder stopped at the damage (see SCallbacks::Read), or read on past it.
   if (m_erredInStep && m_paddedEnd)
   {
@@ -301,6 +274,43 @@ void CFlacReader::Step()
   }
   if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
     End();
+}
+
+void CFlacReader::Erred()
+{
+  // What the decoder misses once it has read to the file's end is the frame the file is cut
+  // short in.
+  if (m_readAll)
+    return;
+  m_erredInStep = true;
+  if (m_inDamage)
+    return;
+  // Zeros a writer padded the file with after its last frame (after all the frames counted, or
+  // any where none are) are neither damage nor bytes to tell: the stream ends where they start.
+  // Zeros in place of frames counted are damage.
+  if ((m_frames < 0 || IsPastTheEnd()) && IsZeroToTheEnd(m_stepAt))
+  {
+    m_paddedEnd = true;
+    return;
+  }
+  // What follows the frames counted is told as such, not as damage to them.
+  if (IsPastTheEnd())
+    return;
+  // The damage is where the frames handed on end: frames waiting for a frame before them wait
+  // no more, and the silence before them is the damage's.
+  // No exception may pass through the decoder: memory short ends the step, and its caller throws.
+  try
+  {
+    m_damage.push_back({m_placed, -1});
+    m_inDamage = true;
+    m_damageFrom = m_stepAt;
+    while (!m_waiting.empty())
+      FillFirstGap(true);
+  }
+  catch (const std::bad_alloc&)
+  {
+    m_shortOfMemory = true;
+  }
 }
 
 std::int64_t CFlacReader::StartAt(std::uint64_t at)

@@ -137,6 +137,10 @@ public:
   // The damaged places found so far, in the stream's order; the end of a stream cut short
   // inside a frame is none of them.
   const std::vector<SDamagedPlace>& GetDamage() const { return m_damage; }
+  // Whether the stream ended inside a frame that did not decode: the file cut short in it, or
+  // damage in it that runs on to the file's end, which a stream that counts no frames tells of
+  // no other way.
+  bool EndsInFrame() const { return m_endsInFrame; }
   // What the frames' numbers found out of order so far.
   const SFlacOrder& GetOrder() const { return m_order; }
   // Whether the audio of a stream read to its end, in which every frame decoded and lay where its
@@ -159,6 +163,9 @@ private:
   // further and hands on nothing it decoded: the decoder goes on at the next frame header after
   // where the step began. A damaged run costs what it holds, read once.
   void Step();
+  // The decoder found damage in its step: the damaged place is noted where it is damage (not
+  // the zeros or bytes that follow the frames).
+  void Erred();
   // The first sample of the frame whose header is at the file's place at, by its number; -1
   // where no frame header is there. Another stream's magic there ends the stream.
   std::int64_t StartAt(std::uint64_t at);
@@ -220,6 +227,7 @@ private:
   bool m_paddedEnd = false;    // what it found was zeros to the end: the stream's end
   bool m_resumable = false;    // the place the last step began at is known: it can be made again
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
+  bool m_endsInFrame = false;  // the file ended inside a frame that did not decode
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room
   bool m_unlikeSum = false;

@@ -619,15 +619,21 @@ bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::v
     if (pageSerial == serial)
     {
       const auto bytes = static_cast<std::size_t>(end - bodyAt);
-      const unsigned char* body = reader.Bytes(bodyAt, bytes);
-      if (body == nullptr)
+      errno = 0;
+      std::size_t held = 0;
+      const unsigned char* body = reader.Some(bodyAt, bytes, held);
+      // A file cut short while the walk reads it holds the stream as far as it goes, as a file cut
+      // before it was opened does (its caller tells the cut); a read that fails ends the walk.
+      if (held < bytes && errno != 0)
       {
-        reason = std::strerror(errno != 0 ? errno : EIO);
+        reason = std::strerror(errno);
         return false;
       }
-      const std::size_t left = std::min(prefix, bytes);
-      stream.insert(stream.end(), body + left, body + bytes);
+      const std::size_t left = std::min(prefix, held);
+      stream.insert(stream.end(), body + left, body + held);
       prefix -= left;
+      if (held < bytes)
+        break;
       if (stream.size() >= kUnwrapPiece)
       {
         if (!file.Write(stream, reason))

@@ -93,9 +93,10 @@ std::string DescribeMultiplexed(const std::vector<std::string>& others);
 // file (see MakeUnnamedFile) the caller closes: its metadata blocks, then its frames, taken from
 // the pages of its first stream in their order up to the page that ends it. A page that does not
 // read back whole gives its bytes all the same, as far as the next page: the frames in it carry
-// their own checks, and the FLAC decoder finds what is damaged among them. False with the reason
-// where a signal came (strerror(EINTR)), or the copy could not be made or written. links: the
-// links of the file (see FindOggLinks), the one read first among them. Where inPlace, fd is a
+// their own checks, and the FLAC decoder finds what is damaged among them; a file cut short of
+// length since it was opened gives the stream as far as it holds it. False with the reason where
+// a signal came (strerror(EINTR)), a read failed, or the copy could not be made or written. links:
+// the links of the file (see FindOggLinks), the one read first among them. Where inPlace, fd is a
 // copy of the input the run made (of a stream), which the stream is written over from its start
 // and cut to: no second copy of its size; copy is then fd.
 bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::vector<SOggLink>& links,
