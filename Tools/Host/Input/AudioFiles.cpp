@@ -545,6 +545,10 @@ void CFileSource::SetUpReading(SOpening& opening)
   const bool readShort = IsWaveSizeOpen(declared) && blocks.coding != EBlockCoding::kNone &&
                          static_cast<sf_count_t>(BlockCodedFrames(blocks, HeldAudioBytes(declared))) > libraryFrames;
   m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
+  if (blocks.coding != EBlockCoding::kNone)
+    m_blockFramesTo = [blocks, declared](std::uint64_t end) {
+      return end < declared.fileSize ? static_cast<std::int64_t>(BlockCodedFramesTo(blocks, declared, end)) : -1;
+    };
   if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
     m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
   m_unfitComm = UnfitCommFrames(m_info, declared);
@@ -946,6 +950,8 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   const bool ogg = (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
   if (m_info.frames >= 0 && !IsLengthEstimated() && m_chain == nullptr)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
+  if (m_cutFrames >= 0)
+    count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_cutFrames - m_read, 0)));
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
   const bool pcm16 = m_stored == EStoredPcm::k16;
@@ -992,6 +998,7 @@ int CFileSource::ReadFrames(float* const* channels, int count)
     if (frames <= 0)
       return -1;
   }
+  frames = KeepHeldFrames(frames);
   if (pcm16)
     Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
   else if (pcm24)
@@ -1010,6 +1017,19 @@ int CFileSource::ReadFrames(float* const* channels, int count)
       (m_chain == nullptr || !m_chain->HasNext()))
     return NothingDecodes();
   return static_cast<int>(frames);
+}
+
+// Where a file of audio coded in blocks is found cut while it is read, the library decodes the
+// blocks it no longer holds from what its buffer held before, as many as it counted when it
+// opened: of the frames a read gave, those kept are the ones whose bytes the file held.
+sf_count_t CFileSource::KeepHeldFrames(sf_count_t frames)
+{
+  if (m_blockFramesTo && m_cutFrames < 0)
+    if (const std::int64_t end = m_io->GetEndFound(); end >= 0)
+      m_cutFrames = m_blockFramesTo(static_cast<std::uint64_t>(end));
+  if (m_cutFrames < 0 || frames <= 0)
+    return frames;
+  return std::clamp<sf_count_t>(m_cutFrames - m_read, 0, frames);
 }
 
 // The library reads an MPEG stream that no tag counts only as far as its guess at its length

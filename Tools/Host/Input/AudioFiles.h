@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +177,7 @@ private:
   std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
+  sf_count_t KeepHeldFrames(sf_count_t frames);
   // The links of a chained Ogg file, one after another.
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
   int ReadLinks(float* const* channels, int count);
@@ -206,6 +208,11 @@ private:
   bool m_unreadBySox = true;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
+  // Of audio coded in blocks, the frames the file holds where it ends at a place found short of
+  // its size when opened; -1 where that place is not short of it. Empty for other audio.
+  std::function<std::int64_t(std::uint64_t end)> m_blockFramesTo;
+  // The frames of a file found cut while it was read; -1 where it was not.
+  std::int64_t m_cutFrames = -1;
   std::string m_readError;
   CDamageRecord m_damage;
   // An MPEG stream's frames are counted by its tag, not guessed.
