@@ -530,6 +530,7 @@ bool CFileSource::HoldsAudio(const SDeclaredFormat& declared, std::string& reaso
 void CFileSource::SetUpReading(SOpening& opening)
 {
   const SDeclaredFormat& declared = opening.declared;
+  ReadMpegInWave(declared);
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
@@ -579,8 +580,10 @@ void CFileSource::SetUpReading(SOpening& opening)
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
   if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && opening.told && declared.container == container)
     m_declaredRate = declared.rate;
-  if (container != SF_FORMAT_RAW && (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
-                                     declared.audio == EAudioChunk::kUnsized))
+  // An MPEG stream's frames are walked as it is read: one cut short is found there.
+  if (container != SF_FORMAT_RAW && container != SF_FORMAT_MPEG &&
+      (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
+       declared.audio == EAudioChunk::kUnsized))
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
@@ -591,6 +594,38 @@ void CFileSource::SetUpReading(SOpening& opening)
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+}
+
+// The library counts MPEG audio in a WAV by a guess from the size of its data and its first
+// frame, which a stream of variable bit rate goes past (and the rest would be lost) and one of
+// a fixed rate falls short of: its stream alone is read instead, as an MPEG file's (see
+// ReadPastTheGuess), its frames walked. The library's own reading stands where it refuses that.
+void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
+{
+  const int subtype = m_info.format & SF_FORMAT_SUBMASK;
+  if ((m_info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || declared.container != SF_FORMAT_WAV ||
+      (subtype != SF_FORMAT_MPEG_LAYER_I && subtype != SF_FORMAT_MPEG_LAYER_II && subtype != SF_FORMAT_MPEG_LAYER_III))
+    return;
+  const std::uint64_t end =
+      declared.audioStart +
+      std::min(declared.audioBytes, declared.fileSize - std::min(declared.fileSize, declared.audioStart));
+  auto stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
+  stream->LeaveOut({{0, declared.audioStart}});
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
+  if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || info.channels != m_info.channels ||
+                            info.samplerate != m_info.samplerate))
+  {
+    sf_close(opened);
+    opened = nullptr;
+  }
+  if (opened == nullptr)
+    return;
+  sf_close(m_file);
+  m_file = opened;
+  m_io = std::move(stream);
+  m_info = info;
+  m_mpegFrom = declared.audioStart;
 }
 
 // The library reads a WAV's audio no further than the most its data size counts, whatever it is

@@ -162,6 +162,7 @@ private:
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
   void SetUpReading(SOpening& opening);
+  void ReadMpegInWave(const SDeclaredFormat& declared);
   bool ReadPastTheDataSize(const SDeclaredFormat& declared);
   void SayFramesLeft(const SDeclaredFormat& declared);
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
