@@ -376,7 +376,7 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
     EXPECT_EQ(source.IsSizeOpen(), row.saidOpen);
     EXPECT_FALSE(source.IsTruncated());
     EXPECT_EQ(source.GetHeaderMended(), "");
-    EXPECT_EQ(source.GetUnfitCommFrames(), -1);
+    EXPECT_EQ(source.GetUnfitComm(), "");
     EXPECT_EQ(source.GetUnread(), "");
     std::vector<std::vector<float>> buffers(static_cast<std::size_t>(row.channels), std::vector<float>(64));
     std::vector<float*> channels;
@@ -440,7 +440,8 @@ TEST_F(WholeInputTest, ChunkNamesAllOverTheEndOfAudioOfNoSizeCostABoundedWalk)
 // An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
 // frames are rendered, and the disagreement said as a WAV's fact count's is. IMA ADPCM's COMM
 // chunk counts packets of 64 frames: 69 of them hold the 4,416 frames of the 4,410 written, and
-// the audio library writes them over the channels, 34.
+// the audio library writes them over the channels, 34; a count that fits neither is given in
+// both readings.
 TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
 {
   const std::string path = File("in.aiff");
@@ -450,19 +451,29 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
     const char* name;
     int format;
     std::uint32_t counted;
-    std::int64_t said; // the frames said to be counted; -1: nothing said
+    const char* said; // what the COMM chunk is said to count; "": nothing said
     std::int64_t held;
   } rows[] = {
-      {"PCM, half", SF_FORMAT_PCM_16, 2205, 2205, 4410},
-      {"PCM, twice", SF_FORMAT_PCM_16, 8820, 8820, 4410},
-      {"PCM, none", SF_FORMAT_PCM_16, 0, 0, 4410},
-      {"PCM, all", SF_FORMAT_PCM_16, 4410, -1, 4410},
-      {"IMA ADPCM, ten times", SF_FORMAT_IMA_ADPCM, 690, 44160, 4416},
-      {"IMA ADPCM, a hundred times", SF_FORMAT_IMA_ADPCM, 6900, 441600, 4416},
-      {"IMA ADPCM, none", SF_FORMAT_IMA_ADPCM, 0, 0, 4416},
-      {"IMA ADPCM, one packet short", SF_FORMAT_IMA_ADPCM, 68, 4352, 4416},
-      {"IMA ADPCM, all", SF_FORMAT_IMA_ADPCM, 69, -1, 4416},
-      {"IMA ADPCM, all over the channels", SF_FORMAT_IMA_ADPCM, 34, -1, 4416},
+      {"PCM, half", SF_FORMAT_PCM_16, 2205, "2205 frames", 4410},
+      {"PCM, twice", SF_FORMAT_PCM_16, 8820, "8820 frames", 4410},
+      {"PCM, none", SF_FORMAT_PCM_16, 0, "0 frames", 4410},
+      {"PCM, all", SF_FORMAT_PCM_16, 4410, "", 4410},
+      {"IMA ADPCM, ten times", SF_FORMAT_IMA_ADPCM, 690,
+       "690 packets of 64 frames (44160 frames; 88320 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, a hundred times", SF_FORMAT_IMA_ADPCM, 6900,
+       "6900 packets of 64 frames (441600 frames; 883200 read over its 2 channels, as the audio library writes the "
+       "count)",
+       4416},
+      {"IMA ADPCM, none", SF_FORMAT_IMA_ADPCM, 0, "0 packets of 64 frames (0 frames)", 4416},
+      {"IMA ADPCM, one packet short", SF_FORMAT_IMA_ADPCM, 68,
+       "68 packets of 64 frames (4352 frames; 8704 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, the library's count less four", SF_FORMAT_IMA_ADPCM, 30,
+       "30 packets of 64 frames (1920 frames; 3840 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, all", SF_FORMAT_IMA_ADPCM, 69, "", 4416},
+      {"IMA ADPCM, all over the channels", SF_FORMAT_IMA_ADPCM, 34, "", 4416},
   };
   for (const auto& row : rows)
   {
@@ -477,10 +488,10 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
     EXPECT_EQ(run.code, kExitOK) << run.err;
     const std::string held = std::to_string(row.held);
-    EXPECT_EQ(run.err, row.said >= 0 ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
-                                           std::to_string(row.said) + " frames and its audio holds " + held + "; all " +
-                                           held + " are rendered\n"
-                                     : "");
+    EXPECT_EQ(run.err, *row.said != '\0'
+                           ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " + row.said +
+                                 " and its audio holds " + held + "; all " + held + " are rendered\n"
+                           : "");
     SF_INFO info{};
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
   }

@@ -202,27 +202,34 @@ sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std:
   return held;
 }
 
-// The frames an AIFF file's COMM chunk counts where the whole SSND chunk holds other than that
-// of samples of a fixed size, or of IMA ADPCM's packets of 64 frames (the last perhaps held in
-// part), whose count the library takes from the chunk's; -1 where it fits. The audio library
-// writes an IMA ADPCM count of its packets over the channels too: that fits.
-std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+// What an AIFF file's COMM chunk counts, in words, where the whole SSND chunk holds other than
+// that of samples of a fixed size, or of IMA ADPCM's packets of 64 frames (the last perhaps held
+// in part), whose count the library takes from the chunk's; "" where it fits. The audio library
+// writes an IMA ADPCM count of its packets over the channels too: that fits, and a count that
+// does not is given in both readings.
+std::string UnfitCommCount(const SF_INFO& info, const SDeclaredFormat& declared)
 {
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || declared.container != SF_FORMAT_AIFF ||
       declared.audio != EAudioChunk::kWhole || info.frames < 0)
-    return -1;
+    return {};
   const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
   const auto frames = static_cast<std::uint64_t>(info.frames);
+  const std::uint64_t counted = declared.commFrames;
   if (blocks.coding == EBlockCoding::kImaAiff)
   {
     const std::uint64_t packets = (frames + blocks.blockFrames - 1) / blocks.blockFrames;
-    return declared.commFrames == packets || declared.commFrames == packets / blocks.channels
-               ? -1
-               : static_cast<std::int64_t>(declared.commFrames * blocks.blockFrames);
+    if (counted == packets || counted == packets / blocks.channels)
+      return {};
+    std::string words = Counted(counted, "packet") + " of " + std::to_string(blocks.blockFrames) + " frames (" +
+                        Counted(counted * blocks.blockFrames, "frame");
+    if (blocks.channels > 1 && counted > 0)
+      words += "; " + std::to_string(counted * blocks.blockFrames * blocks.channels) + " read over its " +
+               std::to_string(blocks.channels) + " channels, as the audio library writes the count";
+    return words + ")";
   }
-  if (FrameBytes(info) == 0 || declared.commFrames == frames)
-    return -1;
-  return static_cast<std::int64_t>(declared.commFrames);
+  if (FrameBytes(info) == 0 || counted == frames)
+    return {};
+  return Counted(counted, "frame");
 }
 
 // The samples an MPEG layer III decoder puts before a stream's first, which it cuts with the
@@ -552,7 +559,7 @@ void CFileSource::SetUpReading(SOpening& opening)
     };
   if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
     m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
-  m_unfitComm = UnfitCommFrames(m_info, declared);
+  m_unfitComm = UnfitCommCount(m_info, declared);
   // Sox's mark is a stream's way of giving no size, as AIFF's is: nothing to say of it.
   m_sizeOpen = ((IsWaveSizeOpen(declared) && !declared.lengthMarked) || IsAuSizeOpen(declared)) && m_info.frames > 0;
   // Audio coded in blocks past what the library counts of it: the frames it reads are rendered,

@@ -104,9 +104,9 @@ public:
   // The frames a WAV's fact chunk counts where they do not end in its data's last block: set
   // aside for the frames the data holds (GetFrames). 0 for a count that fits, or none.
   std::int64_t GetUnfitFactFrames() const { return m_unfitFact; }
-  // The frames an AIFF file's COMM chunk counts where its audio holds other than that: the
-  // audio's own count stands (GetFrames). -1 for a count that fits.
-  std::int64_t GetUnfitCommFrames() const { return m_unfitComm; }
+  // What an AIFF file's COMM chunk counts where its audio holds other than that, in words
+  // ("2205 frames"): the audio's own count stands (GetFrames). "" for a count that fits.
+  const std::string& GetUnfitComm() const { return m_unfitComm; }
   // The MPEG frames a Xing tag counts where the stream holds others (GetMpegFramesHeld): the
   // frames decoded stand. -1 for a count that fits, or none.
   std::int64_t GetUnfitTagFrames() const { return m_unfitTagFrames; }
@@ -202,7 +202,7 @@ private:
   bool m_truncated = false;
   std::int64_t m_headerFrames = -1;
   std::int64_t m_unfitFact = 0;
-  std::int64_t m_unfitComm = -1;
+  std::string m_unfitComm;
   bool m_sizeOpen = false;
   std::string m_headerMended;
   std::string m_unread;
