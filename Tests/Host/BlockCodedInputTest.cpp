@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,9 @@ bool WriteTone(const std::string& path, int format, int channels, int rate, int 
   return sf_close(file) == 0 && written;
 }
 
-// All the frames the host reads of path, interleaved; false where it refuses the file.
-bool Decoded(const std::string& path, std::vector<float>& samples)
+// All the frames the host reads of path, interleaved, and what is done once the first are read;
+// false where it refuses the file.
+bool Decoded(const std::string& path, std::vector<float>& samples, const std::function<void()>& firstRead = {})
 {
   CFileSource source;
   std::string error;
@@ -65,9 +67,13 @@ bool Decoded(const std::string& path, std::vector<float>& samples)
     pointers.push_back(buffer.data());
   samples.clear();
   for (int got; (got = source.Read(pointers.data(), 4096)) > 0;)
+  {
+    if (firstRead && samples.empty())
+      firstRead();
     for (int n = 0; n < got; ++n)
       for (int c = 0; c < channels; ++c)
         samples.push_back(buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)]);
+  }
   return true;
 }
 
@@ -230,26 +236,10 @@ TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
     WriteFile(cut, bytes.substr(0, kept));
     std::vector<float> held;
     ASSERT_TRUE(Decoded(cut, held));
-
-    CFileSource source;
-    std::string error;
-    ASSERT_TRUE(source.Open(path, error)) << error;
-    ASSERT_GE(source.GetFrames(), row.frames);
-    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(row.channels), std::vector<float>(4096));
-    std::vector<float*> pointers;
-    for (auto& buffer : buffers)
-      pointers.push_back(buffer.data());
     std::vector<float> samples;
-    for (int got; (got = source.Read(pointers.data(), 4096)) > 0;)
-    {
-      for (int n = 0; n < got; ++n)
-        for (const auto& buffer : buffers)
-          samples.push_back(buffer[static_cast<std::size_t>(n)]);
-      if (samples.size() == static_cast<std::size_t>(got * row.channels))
-      {
-        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kept)), 0);
-      }
-    }
+    bool truncated = false;
+    ASSERT_TRUE(Decoded(path, samples, [&] { truncated = ::truncate(path.c_str(), static_cast<off_t>(kept)) == 0; }));
+    EXPECT_TRUE(truncated);
     // About three fifths of the frames.
     const auto all = static_cast<std::size_t>(row.frames * row.channels);
     EXPECT_GT(held.size(), all / 2);
