@@ -592,6 +592,11 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
        samples},
       {"W64 of zeros after its data", w64Whole + std::string(4000, '\0'), kFrames, "", samples},
       {"W64 of a chunk after its data", w64Whole + wave64Chunk("junk", std::string(16, '\0')), kFrames, "", samples},
+      // A marker chunk, whose GUID starts with no name.
+      {"W64 of markers after its data",
+       w64Whole + std::string("\x56\x62\xF7\xAB\x2D\x39\xD2\x11\x86\xC7\x00\xC0\x4F\x8E\xDB\x8A", 16) +
+           Bytes(32, 8, false) + std::string(8, '\x01'),
+       kFrames, "", samples},
       {"WAV of a data size short", wavShort, kFrames - 1000,
        unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
        samples},

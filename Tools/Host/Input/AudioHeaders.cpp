@@ -501,12 +501,14 @@ const unsigned char kFormatGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3,
 const unsigned char kDataGuid[16] = {'d',  'a',  't',  'a',  0xF3, 0xAC, 0xD3, 0x11,
                                      0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
 
-// Whether a Wave64 chunk's header (a GUID that starts with a printable name, a size that counts
-// the header) starts at bytes, at at of a file of fileSize bytes, and where the chunk ends.
+// Whether a Wave64 chunk's header (a GUID that starts with a printable name, or ends as every
+// GUID of the format's own chunks does, markers and summaries among them; a size that counts the
+// header) starts at bytes, at at of a file of fileSize bytes, and where the chunk ends.
 bool IsWave64Chunk(const unsigned char* bytes, std::uint64_t at, std::uint64_t fileSize, std::uint64_t& end)
 {
+  static const unsigned char kTail[6] = {0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
   const std::uint64_t size = LittleEndian(bytes + 16, 8);
-  if (!IsChunkName(bytes) || size < 24 || size > fileSize - at)
+  if ((!IsChunkName(bytes) && std::memcmp(bytes + 10, kTail, sizeof kTail) != 0) || size < 24 || size > fileSize - at)
     return false;
   end = at + size;
   return true;
