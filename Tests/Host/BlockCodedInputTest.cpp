@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,9 @@ using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
 using ZentuTest::WriteTone;
 
-// All the frames the host reads of path, interleaved; false where it refuses the file.
-bool Decoded(const std::string& path, std::vector<float>& samples)
+// All the frames the host reads of path, interleaved, and what is done once the first are read;
+// false where it refuses the file.
+bool Decoded(const std::string& path, std::vector<float>& samples, const std::function<void()>& firstRead = {})
 {
   CFileSource source;
   std::string error;
@@ -49,9 +51,13 @@ bool Decoded(const std::string& path, std::vector<float>& samples)
     pointers.push_back(buffer.data());
   samples.clear();
   for (int got; (got = source.Read(pointers.data(), 4096)) > 0;)
+  {
+    if (firstRead && samples.empty())
+      firstRead();
     for (int n = 0; n < got; ++n)
       for (int c = 0; c < channels; ++c)
         samples.push_back(buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)]);
+  }
   return true;
 }
 
@@ -180,6 +186,50 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
                                        static_cast<std::int64_t>(expected.size() / channels)),
                 row.frames);
     }
+  }
+}
+
+// A file cut while it is read: the library would decode the blocks it no longer holds from what
+// its buffer held before, as many as it counted when it opened. The frames read are those the
+// file held, the same as of the file cut before it was opened, and no more. Each file is about
+// 400 KB, cut inside a block past the bytes the first read takes in.
+TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
+{
+  const struct
+  {
+    const char* name;
+    const char* extension;
+    int format;
+    int channels;
+    int frames;
+  } rows[] = {
+      {"IMA WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 400000},
+      {"IMA W64", "w64", SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM, 1, 800000},
+      {"IMA AIFF", "aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 400000},
+      {"MS ADPCM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 400000},
+      {"GSM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 2000000},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File(std::string("read.") + row.extension);
+    const std::string cut = File(std::string("cut.") + row.extension);
+    ASSERT_TRUE(WriteTone(path, row.format, row.channels, 8000, row.frames));
+    const std::string bytes = ReadFile(path);
+    const std::size_t kept = bytes.size() * 3 / 5 + 37;
+    WriteFile(cut, bytes.substr(0, kept));
+    std::vector<float> held;
+    ASSERT_TRUE(Decoded(cut, held));
+    std::vector<float> samples;
+    bool truncated = false;
+    ASSERT_TRUE(Decoded(path, samples, [&] { truncated = ::truncate(path.c_str(), static_cast<off_t>(kept)) == 0; }));
+    EXPECT_TRUE(truncated);
+    // About three fifths of the frames.
+    const auto all = static_cast<std::size_t>(row.frames * row.channels);
+    EXPECT_GT(held.size(), all / 2);
+    EXPECT_LT(held.size(), all * 2 / 3);
+    EXPECT_EQ(samples.size(), held.size());
+    EXPECT_TRUE(samples == held);
   }
 }
 

@@ -277,6 +277,20 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       return true;
     });
   };
+  // Mono 8-bit audio of an odd size, its last frame left out and the COMM count made to say so,
+  // then its pad byte and a chunk, the SSND size past the file's end.
+  const Patch oddAudioPadAndChunk([](std::string& bytes) {
+    const std::size_t comm = bytes.find("COMM");
+    const std::size_t ssnd = bytes.find("SSND");
+    if (comm == std::string::npos || ssnd == std::string::npos || bytes.size() != ssnd + 16 + 4410)
+      return false;
+    bytes.pop_back();
+    bytes.replace(comm + 10, 4, Bytes(4409, 4, true));
+    bytes.replace(ssnd + 4, 4, Bytes(4000000000u, 4, true));
+    bytes += std::string(1, '\0') + "APPL" + Bytes(4, 4, true) + "wvln";
+    bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, true));
+    return true;
+  });
   const std::string noSize = "gives its audio no size (a recording not finished?); all the audio it holds is "
                              "rendered (4410 frames)";
   const auto ssndOpen = [](int size) {
@@ -291,7 +305,8 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     int format;
     int channels;
     Patch patch;
-    int rendered; // -1: refused; else the frames the library reads of the file whole
+    // -1: refused; else the frames the library reads of the file whole, or of those left in it.
+    int rendered;
     std::string words;
   } rows[] = {
       {"RF64 of a crashed recorder", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
@@ -354,6 +369,10 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        at("SSND", 4, 4000000000u, 4, true), 4410,
        "gives its SSND chunk a size of 4000000000 bytes, past the file's end, where the file holds the 4410 frames "
        "its COMM chunk counts; those are read\n"},
+      {"AIFF SSND size past the file's end, odd-sized audio, its pad and a chunk after", "in.aiff",
+       SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 1, oddAudioPadAndChunk, 4409,
+       "gives its SSND chunk a size of 4000000000 bytes, past the file's end, where the file holds the 4409 frames "
+       "its COMM chunk counts; those are read\n"},
       {"AIFF-C of IMA ADPCM SSND size past the file's end", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 1,
        at("SSND", 4, 4000000000u, 4, true), 4416,
        "gives its SSND chunk a size of 4000000000 bytes, past the file's end, where the file holds the 4416 frames "
@@ -370,7 +389,10 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     const std::string path = File(row.input);
     std::vector<float> samples;
     std::string bytes = Tone(path, row.format, row.channels, 4410, samples);
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>((row.rendered < 0 ? 4410 : row.rendered) * row.channels));
+    // The library's frames of the file whole; of a row that leaves frames out, the first of them.
+    ASSERT_GE(samples.size(), static_cast<std::size_t>((row.rendered < 0 ? 4410 : row.rendered) * row.channels));
+    if (row.rendered >= 0 && row.rendered < 4410)
+      samples.resize(static_cast<std::size_t>(row.rendered * row.channels));
     ASSERT_TRUE(row.patch(bytes));
     ZentuTest::WriteFile(path, bytes);
     const std::string output = File("out.wav");

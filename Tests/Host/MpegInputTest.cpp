@@ -294,4 +294,91 @@ TEST_F(MpegInputTest, ACutMpeg2StreamWithoutACountIsSaidToBeCut)
   EXPECT_NE(rendered.run.err.find("is cut short"), std::string::npos) << rendered.run.err;
 }
 
+// MP3 in a WAV (format tag 0x55), which the library counts by a guess from the size of its data
+// and its first frame: the stream is rendered as the same stream alone is, however far its frames
+// run past the guess or fall short of it, without a word; one cut short is said to be, with the
+// frames it holds. Streams as the library writes them, their tag frame kept and left out: the
+// sweep, and ten seconds of a stereo tone at a variable rate and at a constant one.
+TEST_F(MpegInputTest, AnMp3InAWavIsRenderedAsItsStreamAlone)
+{
+  const auto tone = [&](const char* name, int mode) {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    SNDFILE* file = sf_open(File(name).c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+      return std::string();
+    sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    std::vector<float> samples(2 * 441000);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = 0.3f * std::sin(0.03f * static_cast<float>(n));
+    sf_writef_float(file, samples.data(), 441000);
+    sf_close(file);
+    return ReadFile(File(name));
+  };
+  const std::string variable = tone("variable.mp3", SF_BITRATE_MODE_VARIABLE);
+  const std::string constant = tone("constant.mp3", SF_BITRATE_MODE_CONSTANT);
+  // A WAV of MPEG audio: its format (MPEGLAYER3WAVEFORMAT) and data chunks.
+  const auto wave = [](const std::string& stream, std::uint32_t channels, std::uint32_t rate) {
+    const auto little = [](std::uint32_t value, int count) {
+      std::string bytes;
+      for (int n = 0; n < count; ++n)
+        bytes += static_cast<char>(value >> (8 * n));
+      return bytes;
+    };
+    const std::string format = little(0x55, 2) + little(channels, 2) + little(rate, 4) + little(16000, 4) +
+                               little(1, 2) + little(0, 2) + little(12, 2) + little(1, 2) + little(2, 4) +
+                               little(417, 2) + little(1, 2) + little(1393, 2);
+    const std::string body = "WAVEfmt " + little(static_cast<std::uint32_t>(format.size()), 4) + format + "data" +
+                             little(static_cast<std::uint32_t>(stream.size()), 4) + stream +
+                             std::string(stream.size() % 2, '\0');
+    return "RIFF" + little(static_cast<std::uint32_t>(body.size()), 4) + body;
+  };
+  // The frames after the first (the tag's).
+  const auto untagged = [](const std::string& stream) {
+    const std::vector<std::string> frames = Frames(stream);
+    std::string rest;
+    for (std::size_t n = 1; n < frames.size(); ++n)
+      rest += frames[n];
+    return rest;
+  };
+  const struct
+  {
+    const char* name;
+    std::string stream;
+    int channels;
+    std::uint32_t rate;
+  } rows[] = {
+      {"sweep, tagged", whole, 1, 22050},
+      {"sweep, untagged", untagged(whole), 1, 22050},
+      {"variable rate, tagged", variable, 2, 44100},
+      {"variable rate, untagged", untagged(variable), 2, 44100},
+      {"constant rate, untagged", untagged(constant), 2, 44100},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    ASSERT_GT(row.stream.size(), 2000u);
+    const SRendered alone = Render("alone.mp3", row.stream);
+    ASSERT_EQ(alone.run.code, kExitOK) << alone.run.err;
+    ASSERT_FALSE(alone.samples.empty());
+    const std::string file = wave(row.stream, static_cast<std::uint32_t>(row.channels), row.rate);
+    const SRendered wrapped = Render("in.wav", file);
+    ASSERT_EQ(wrapped.run.code, kExitOK) << wrapped.run.err;
+    EXPECT_EQ(wrapped.run.err, "");
+    EXPECT_EQ(wrapped.samples, alone.samples);
+    // The last 1000 bytes of the stream cut off.
+    const SRendered cutAlone = Render("alone.mp3", row.stream.substr(0, row.stream.size() - 1000));
+    const SRendered cutWrapped = Render("in.wav", file.substr(0, file.size() - row.stream.size() % 2 - 1000));
+    ASSERT_EQ(cutWrapped.run.code, kExitOK) << cutWrapped.run.err;
+    EXPECT_EQ(cutWrapped.samples, cutAlone.samples);
+    EXPECT_NE(cutWrapped.run.err.find(
+                  "is cut short: its audio ends after " +
+                  std::to_string(cutWrapped.samples.size() / static_cast<std::size_t>(row.channels)) + " frames"),
+              std::string::npos)
+        << cutWrapped.run.err;
+  }
+}
+
 } // namespace

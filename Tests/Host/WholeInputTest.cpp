@@ -376,7 +376,7 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
     EXPECT_EQ(source.IsSizeOpen(), row.saidOpen);
     EXPECT_FALSE(source.IsTruncated());
     EXPECT_EQ(source.GetHeaderMended(), "");
-    EXPECT_EQ(source.GetUnfitCommFrames(), -1);
+    EXPECT_EQ(source.GetUnfitComm(), "");
     EXPECT_EQ(source.GetUnread(), "");
     std::vector<std::vector<float>> buffers(static_cast<std::size_t>(row.channels), std::vector<float>(64));
     std::vector<float*> channels;
@@ -440,7 +440,8 @@ TEST_F(WholeInputTest, ChunkNamesAllOverTheEndOfAudioOfNoSizeCostABoundedWalk)
 // An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
 // frames are rendered, and the disagreement said as a WAV's fact count's is. IMA ADPCM's COMM
 // chunk counts packets of 64 frames: 69 of them hold the 4,416 frames of the 4,410 written, and
-// the audio library writes them over the channels, 34.
+// the audio library writes them over the channels, 34; a count that fits neither is given in
+// both readings.
 TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
 {
   const std::string path = File("in.aiff");
@@ -450,19 +451,29 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
     const char* name;
     int format;
     std::uint32_t counted;
-    std::int64_t said; // the frames said to be counted; -1: nothing said
+    const char* said; // what the COMM chunk is said to count; "": nothing said
     std::int64_t held;
   } rows[] = {
-      {"PCM, half", SF_FORMAT_PCM_16, 2205, 2205, 4410},
-      {"PCM, twice", SF_FORMAT_PCM_16, 8820, 8820, 4410},
-      {"PCM, none", SF_FORMAT_PCM_16, 0, 0, 4410},
-      {"PCM, all", SF_FORMAT_PCM_16, 4410, -1, 4410},
-      {"IMA ADPCM, ten times", SF_FORMAT_IMA_ADPCM, 690, 44160, 4416},
-      {"IMA ADPCM, a hundred times", SF_FORMAT_IMA_ADPCM, 6900, 441600, 4416},
-      {"IMA ADPCM, none", SF_FORMAT_IMA_ADPCM, 0, 0, 4416},
-      {"IMA ADPCM, one packet short", SF_FORMAT_IMA_ADPCM, 68, 4352, 4416},
-      {"IMA ADPCM, all", SF_FORMAT_IMA_ADPCM, 69, -1, 4416},
-      {"IMA ADPCM, all over the channels", SF_FORMAT_IMA_ADPCM, 34, -1, 4416},
+      {"PCM, half", SF_FORMAT_PCM_16, 2205, "2205 frames", 4410},
+      {"PCM, twice", SF_FORMAT_PCM_16, 8820, "8820 frames", 4410},
+      {"PCM, none", SF_FORMAT_PCM_16, 0, "0 frames", 4410},
+      {"PCM, all", SF_FORMAT_PCM_16, 4410, "", 4410},
+      {"IMA ADPCM, ten times", SF_FORMAT_IMA_ADPCM, 690,
+       "690 packets of 64 frames (44160 frames; 88320 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, a hundred times", SF_FORMAT_IMA_ADPCM, 6900,
+       "6900 packets of 64 frames (441600 frames; 883200 read over its 2 channels, as the audio library writes the "
+       "count)",
+       4416},
+      {"IMA ADPCM, none", SF_FORMAT_IMA_ADPCM, 0, "0 packets of 64 frames (0 frames)", 4416},
+      {"IMA ADPCM, one packet short", SF_FORMAT_IMA_ADPCM, 68,
+       "68 packets of 64 frames (4352 frames; 8704 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, the library's count less four", SF_FORMAT_IMA_ADPCM, 30,
+       "30 packets of 64 frames (1920 frames; 3840 read over its 2 channels, as the audio library writes the count)",
+       4416},
+      {"IMA ADPCM, all", SF_FORMAT_IMA_ADPCM, 69, "", 4416},
+      {"IMA ADPCM, all over the channels", SF_FORMAT_IMA_ADPCM, 34, "", 4416},
   };
   for (const auto& row : rows)
   {
@@ -477,29 +488,31 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
     EXPECT_EQ(run.code, kExitOK) << run.err;
     const std::string held = std::to_string(row.held);
-    EXPECT_EQ(run.err, row.said >= 0 ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
-                                           std::to_string(row.said) + " frames and its audio holds " + held + "; all " +
-                                           held + " are rendered\n"
-                                     : "");
+    EXPECT_EQ(run.err, *row.said != '\0'
+                           ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " + row.said +
+                                 " and its audio holds " + held + "; all " + held + " are rendered\n"
+                           : "");
     SF_INFO info{};
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
   }
 }
 
-// What a WAV or AIFF file holds after its audio's chunk, within its RIFF or FORM chunk, that the
-// audio library does not read (a second chunk of audio, audio past the size its chunk gives,
-// before a chunk or not) is said with its place, and the frames before it rendered alone; the
-// header's count of frames is then not said to be all rendered. Zeros there are padding. Sox is
-// said to read none of it only where it renders what the host does: of two SSND chunks it reads
-// the second.
+// What a WAV, Wave64 or AIFF file holds after its audio's chunk that the audio library does not
+// read (a second chunk of audio, within its RIFF or FORM chunk or past the size that gives, audio
+// past the size its chunk gives, before a chunk or not) is said with its place, and the frames
+// before it rendered alone; the header's count of frames is then not said to be all rendered.
+// Zeros there are padding. Sox is said to read none of it only where it renders what the host
+// does: of two SSND chunks it reads the second, and a Wave64 file's audio on to its end.
 TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
 {
   constexpr std::size_t kFrames = 4410;
   const std::string wav = File("in.wav");
   const std::string aiff = File("in.aiff");
+  const std::string w64 = File("in.w64");
   std::vector<float> samples;
   const std::string wavWhole = Tone(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames, samples);
   const std::string aiffWhole = Tone(aiff, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, kFrames, samples);
+  const std::string w64Whole = Tone(w64, SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, kFrames, samples);
   ASSERT_EQ(samples.size(), 2 * kFrames);
   // The file's chunks before its audio's, its audio, and what follows the audio's chunk.
   const std::size_t data = wavWhole.find("data", 12);
@@ -517,6 +530,16 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
   // The audio's chunk giving its audio 4000 bytes (1000 frames) less than follow it.
   const std::string wavShort = wavHead + "data" + Bytes(audio.size() - 4000, 4, false) + audio;
   const std::string aiffShort = aiffHead + "SSND" + Bytes(audio.size() + 8 - 4000, 4, true) + offset + aiffAudio;
+  // A Wave64 chunk: its GUID (the name, then the tail all but riff's share), a size that counts
+  // its header, its body, and zeros up to an 8-byte boundary.
+  const auto wave64Chunk = [](const std::string& name, const std::string& body) {
+    return name + std::string("\xF3\xAC\xD3\x11\x8C\xD1\x00\xC0\x4F\x8E\xDB\x8A", 12) +
+           Bytes(24 + body.size(), 8, false) + body + std::string((8 - body.size() % 8) % 8, '\0');
+  };
+  const std::size_t w64Data = w64Whole.find("data", 40);
+  ASSERT_EQ(w64Whole.size(), w64Data + 24 + 4 * kFrames);
+  const std::string w64Short = w64Whole.substr(0, w64Data) + wave64Chunk("data", audio.substr(0, audio.size() - 4000)) +
+                               audio.substr(audio.size() - 4000);
   const std::string wavTwo = wavHead + RiffChunk("data", audio.substr(0, half)) + RiffChunk("data", audio.substr(half));
   const std::string aiffTwo = aiffHead + IffChunk("SSND", offset + aiffAudio.substr(0, half)) +
                               IffChunk("SSND", offset + aiffAudio.substr(half));
@@ -534,17 +557,46 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
   const struct
   {
     const char* name;
-    std::string bytes; // the RIFF or FORM size is set to count them all
+    std::string bytes;
     std::size_t rendered;
     std::string words;
     const std::vector<float>& source;
+    std::size_t counted = 0; // the bytes the RIFF or FORM size counts; 0: them all
   } rows[] = {
       {"WAV of two data chunks", wavTwo, kFrames / 2,
        unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205), samples},
+      {"WAV of two data chunks, the RIFF size counting the first", wavTwo, kFrames / 2,
+       unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205), samples,
+       data + 8 + half},
       {"AIFF of two SSND chunks", aiffTwo, kFrames / 2,
        comm + "2205\n" +
            unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205, false),
        samples},
+      {"AIFF of two SSND chunks, the FORM size counting the first", aiffTwo, kFrames / 2,
+       comm + "2205\n" +
+           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205, false),
+       samples, ssnd + 16 + half},
+      {"W64 of a data size short", w64Short, kFrames - 1000,
+       unread("4000 bytes in no chunk at byte " + std::to_string(w64Short.size() - 4000) + " (1000 frames)", 3410,
+              false),
+       samples},
+      {"W64 of a data size short, a chunk after", w64Short + wave64Chunk("junk", std::string(16, '\0')), kFrames - 1000,
+       unread("4000 bytes in no chunk at byte " + std::to_string(w64Short.size() - 4000) + " (1000 frames)", 3410,
+              false),
+       samples},
+      {"W64 of two data chunks",
+       w64Whole.substr(0, w64Data) + wave64Chunk("data", audio.substr(0, half)) +
+           wave64Chunk("data", audio.substr(half)),
+       kFrames / 2,
+       unread("a second data chunk at byte " + std::to_string(w64Data + 24 + half + 4) + " (2205 frames)", 2205, false),
+       samples},
+      {"W64 of zeros after its data", w64Whole + std::string(4000, '\0'), kFrames, "", samples},
+      {"W64 of a chunk after its data", w64Whole + wave64Chunk("junk", std::string(16, '\0')), kFrames, "", samples},
+      // A marker chunk, whose GUID starts with no name.
+      {"W64 of markers after its data",
+       w64Whole + std::string("\x56\x62\xF7\xAB\x2D\x39\xD2\x11\x86\xC7\x00\xC0\x4F\x8E\xDB\x8A", 16) +
+           Bytes(32, 8, false) + std::string(8, '\x01'),
+       kFrames, "", samples},
       {"WAV of a data size short", wavShort, kFrames - 1000,
        unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
        samples},
@@ -563,10 +615,14 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
   {
     SCOPED_TRACE(row.name);
     const bool big = row.bytes.compare(0, 4, "FORM") == 0;
-    const std::string path = big ? aiff : wav;
+    const bool wave64 = row.bytes.compare(0, 4, "riff") == 0;
+    const std::string path = big ? aiff : wave64 ? w64 : wav;
     const std::size_t width = &row.source == &odd ? 1 : 2;
     std::string bytes = row.bytes;
-    bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, big));
+    if (wave64)
+      bytes.replace(16, 8, Bytes(row.counted > 0 ? row.counted : bytes.size(), 8, false));
+    else
+      bytes.replace(4, 4, Bytes((row.counted > 0 ? row.counted : bytes.size()) - 8, 4, big));
     ZentuTest::WriteFile(path, bytes);
     const std::string output = File("out.wav");
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});

@@ -720,10 +720,9 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
         << source.GetFrames() << all << "\n";
-  if (file->GetUnfitCommFrames() >= 0)
-    err << "wavelorn-host: warning: the COMM chunk of " << Quote(options.input) << " counts "
-        << Counted(static_cast<std::uint64_t>(file->GetUnfitCommFrames()), "frame") << " and its audio holds "
-        << source.GetFrames() << all << "\n";
+  if (!file->GetUnfitComm().empty())
+    err << "wavelorn-host: warning: the COMM chunk of " << Quote(options.input) << " counts " << file->GetUnfitComm()
+        << " and its audio holds " << source.GetFrames() << all << "\n";
   if (!file->GetUnread().empty())
     err << "wavelorn-host: warning: " << Quote(options.input) << " " << file->GetUnread()
         << " after its audio, which is not read" << (file->IsUnreadBySox() ? " (sox reads none of it either)" : "")

@@ -147,9 +147,9 @@ TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
 }
 
-// An input found cut short as it plays, or a chained Ogg file whose second link has another rate
-// and channels, is said to be so once its first lap is played, in the words of a render, and
-// once only.
+// An input found cut short as it plays, a chained Ogg file whose second link has another rate
+// and channels, or a WAV whose header gives its audio no size, is said to be so once its first
+// lap is played, in the words of a render, and once only.
 TEST_F(LiveWindowTest, AnInputFoundCutShortOrChainedIsSaidToBeAsARenderSaysIt)
 {
   const auto write = [&](const char* name, int format, int channels, int rate) {
@@ -172,8 +172,16 @@ TEST_F(LiveWindowTest, AnInputFoundCutShortOrChainedIsSaidToBeAsARenderSaysIt)
   write("second.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050);
   ZentuTest::WriteFile(File("chain.ogg"),
                        ZentuTest::ReadFile(File("first.ogg")) + ZentuTest::ReadFile(File("second.ogg")));
+  // A recorder that ended before it went back to the data chunk's size leaves 0 there.
+  write("sized.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100);
+  std::string unsized = ZentuTest::ReadFile(File("sized.wav"));
+  const std::size_t data = unsized.find("data", 12);
+  ASSERT_NE(data, std::string::npos);
+  unsized.replace(data + 4, 4, std::string(4, '\0'));
+  ZentuTest::WriteFile(File("unsized.wav"), unsized);
   for (const auto& [input, words] : {std::pair<const char*, const char*>{"cut.flac", "is cut short"},
-                                     {"chain.ogg", "its Ogg stream 2 of 2 (a chain of files joined end to end)"}})
+                                     {"chain.ogg", "its Ogg stream 2 of 2 (a chain of files joined end to end)"},
+                                     {"unsized.wav", "gives its audio no size"}})
   {
     SCOPED_TRACE(input);
     ZentuTest::CHostProgram render(WAVELORN_HOST_PROGRAM, {"-q", "-i", File(input), "-o", File("o.wav")},

@@ -202,27 +202,34 @@ sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std:
   return held;
 }
 
-// The frames an AIFF file's COMM chunk counts where the whole SSND chunk holds other than that
-// of samples of a fixed size, or of IMA ADPCM's packets of 64 frames (the last perhaps held in
-// part), whose count the library takes from the chunk's; -1 where it fits. The audio library
-// writes an IMA ADPCM count of its packets over the channels too: that fits.
-std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+// What an AIFF file's COMM chunk counts, in words, where the whole SSND chunk holds other than
+// that of samples of a fixed size, or of IMA ADPCM's packets of 64 frames (the last perhaps held
+// in part), whose count the library takes from the chunk's; "" where it fits. The audio library
+// writes an IMA ADPCM count of its packets over the channels too: that fits, and a count that
+// does not is given in both readings.
+std::string UnfitCommCount(const SF_INFO& info, const SDeclaredFormat& declared)
 {
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || declared.container != SF_FORMAT_AIFF ||
       declared.audio != EAudioChunk::kWhole || info.frames < 0)
-    return -1;
+    return {};
   const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
   const auto frames = static_cast<std::uint64_t>(info.frames);
+  const std::uint64_t counted = declared.commFrames;
   if (blocks.coding == EBlockCoding::kImaAiff)
   {
     const std::uint64_t packets = (frames + blocks.blockFrames - 1) / blocks.blockFrames;
-    return declared.commFrames == packets || declared.commFrames == packets / blocks.channels
-               ? -1
-               : static_cast<std::int64_t>(declared.commFrames * blocks.blockFrames);
+    if (counted == packets || counted == packets / blocks.channels)
+      return {};
+    std::string words = Counted(counted, "packet") + " of " + std::to_string(blocks.blockFrames) + " frames (" +
+                        Counted(counted * blocks.blockFrames, "frame");
+    if (blocks.channels > 1 && counted > 0)
+      words += "; " + std::to_string(counted * blocks.blockFrames * blocks.channels) + " read over its " +
+               std::to_string(blocks.channels) + " channels, as the audio library writes the count";
+    return words + ")";
   }
-  if (FrameBytes(info) == 0 || declared.commFrames == frames)
-    return -1;
-  return static_cast<std::int64_t>(declared.commFrames);
+  if (FrameBytes(info) == 0 || counted == frames)
+    return {};
+  return Counted(counted, "frame");
 }
 
 // The samples an MPEG layer III decoder puts before a stream's first, which it cuts with the
@@ -532,6 +539,7 @@ bool CFileSource::HoldsAudio(const SDeclaredFormat& declared, std::string& reaso
 void CFileSource::SetUpReading(SOpening& opening)
 {
   const SDeclaredFormat& declared = opening.declared;
+  ReadMpegInWave(declared);
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
@@ -547,9 +555,13 @@ void CFileSource::SetUpReading(SOpening& opening)
   const bool readShort = IsWaveSizeOpen(declared) && blocks.coding != EBlockCoding::kNone &&
                          static_cast<sf_count_t>(BlockCodedFrames(blocks, HeldAudioBytes(declared))) > libraryFrames;
   m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
+  if (blocks.coding != EBlockCoding::kNone)
+    m_blockFramesTo = [blocks, declared](std::uint64_t end) {
+      return end < declared.fileSize ? static_cast<std::int64_t>(BlockCodedFramesTo(blocks, declared, end)) : -1;
+    };
   if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
     m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
-  m_unfitComm = UnfitCommFrames(m_info, declared);
+  m_unfitComm = UnfitCommCount(m_info, declared);
   // Sox's mark is a stream's way of giving no size, as AIFF's is: nothing to say of it.
   m_sizeOpen = ((IsWaveSizeOpen(declared) && !declared.lengthMarked) || IsAuSizeOpen(declared)) && m_info.frames > 0;
   // Audio coded in blocks past what the library counts of it: the frames it reads are rendered,
@@ -577,8 +589,10 @@ void CFileSource::SetUpReading(SOpening& opening)
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
   if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && opening.told && declared.container == container)
     m_declaredRate = declared.rate;
-  if (container != SF_FORMAT_RAW && (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
-                                     declared.audio == EAudioChunk::kUnsized))
+  // An MPEG stream's frames are walked as it is read: one cut short is found there.
+  if (container != SF_FORMAT_RAW && container != SF_FORMAT_MPEG &&
+      (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
+       declared.audio == EAudioChunk::kUnsized))
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
@@ -589,6 +603,38 @@ void CFileSource::SetUpReading(SOpening& opening)
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+}
+
+// The library counts MPEG audio in a WAV by a guess from the size of its data and its first
+// frame, which a stream of variable bit rate goes past (and the rest would be lost) and one of
+// a fixed rate falls short of: its stream alone is read instead, as an MPEG file's (see
+// ReadPastTheGuess), its frames walked. The library's own reading stands where it refuses that.
+void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
+{
+  const int subtype = m_info.format & SF_FORMAT_SUBMASK;
+  if ((m_info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_WAV || declared.container != SF_FORMAT_WAV ||
+      (subtype != SF_FORMAT_MPEG_LAYER_I && subtype != SF_FORMAT_MPEG_LAYER_II && subtype != SF_FORMAT_MPEG_LAYER_III))
+    return;
+  const std::uint64_t end =
+      declared.audioStart +
+      std::min(declared.audioBytes, declared.fileSize - std::min(declared.fileSize, declared.audioStart));
+  auto stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
+  stream->LeaveOut({{0, declared.audioStart}});
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
+  if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || info.channels != m_info.channels ||
+                            info.samplerate != m_info.samplerate))
+  {
+    sf_close(opened);
+    opened = nullptr;
+  }
+  if (opened == nullptr)
+    return;
+  sf_close(m_file);
+  m_file = opened;
+  m_io = std::move(stream);
+  m_info = info;
+  m_mpegFrom = declared.audioStart;
 }
 
 // The library reads a WAV's audio no further than the most its data size counts, whatever it is
@@ -948,6 +994,8 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   const bool ogg = (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
   if (m_info.frames >= 0 && !IsLengthEstimated() && m_chain == nullptr)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
+  if (m_cutFrames >= 0)
+    count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_cutFrames - m_read, 0)));
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
   const bool pcm16 = m_stored == EStoredPcm::k16;
@@ -994,6 +1042,7 @@ int CFileSource::ReadFrames(float* const* channels, int count)
     if (frames <= 0)
       return -1;
   }
+  frames = KeepHeldFrames(frames);
   if (pcm16)
     Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
   else if (pcm24)
@@ -1012,6 +1061,19 @@ int CFileSource::ReadFrames(float* const* channels, int count)
       (m_chain == nullptr || !m_chain->HasNext()))
     return NothingDecodes();
   return static_cast<int>(frames);
+}
+
+// Where a file of audio coded in blocks is found cut while it is read, the library decodes the
+// blocks it no longer holds from what its buffer held before, as many as it counted when it
+// opened: of the frames a read gave, those kept are the ones whose bytes the file held.
+sf_count_t CFileSource::KeepHeldFrames(sf_count_t frames)
+{
+  if (m_blockFramesTo && m_cutFrames < 0)
+    if (const std::int64_t end = m_io->GetEndFound(); end >= 0)
+      m_cutFrames = m_blockFramesTo(static_cast<std::uint64_t>(end));
+  if (m_cutFrames < 0 || frames <= 0)
+    return frames;
+  return std::clamp<sf_count_t>(m_cutFrames - m_read, 0, frames);
 }
 
 // The library reads an MPEG stream that no tag counts only as far as its guess at its length

@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,9 +104,9 @@ public:
   // The frames a WAV's fact chunk counts where they do not end in its data's last block: set
   // aside for the frames the data holds (GetFrames). 0 for a count that fits, or none.
   std::int64_t GetUnfitFactFrames() const { return m_unfitFact; }
-  // The frames an AIFF file's COMM chunk counts where its audio holds other than that: the
-  // audio's own count stands (GetFrames). -1 for a count that fits.
-  std::int64_t GetUnfitCommFrames() const { return m_unfitComm; }
+  // What an AIFF file's COMM chunk counts where its audio holds other than that, in words
+  // ("2205 frames"): the audio's own count stands (GetFrames). "" for a count that fits.
+  const std::string& GetUnfitComm() const { return m_unfitComm; }
   // The MPEG frames a Xing tag counts where the stream holds others (GetMpegFramesHeld): the
   // frames decoded stand. -1 for a count that fits, or none.
   std::int64_t GetUnfitTagFrames() const { return m_unfitTagFrames; }
@@ -163,6 +164,7 @@ private:
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
   void SetUpReading(SOpening& opening);
+  void ReadMpegInWave(const SDeclaredFormat& declared);
   bool ReadPastTheDataSize(const SDeclaredFormat& declared);
   void SayFramesLeft(const SDeclaredFormat& declared);
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
@@ -178,6 +180,7 @@ private:
   std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
+  sf_count_t KeepHeldFrames(sf_count_t frames);
   // The links of a chained Ogg file, one after another.
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
   int ReadLinks(float* const* channels, int count);
@@ -201,13 +204,18 @@ private:
   bool m_truncated = false;
   std::int64_t m_headerFrames = -1;
   std::int64_t m_unfitFact = 0;
-  std::int64_t m_unfitComm = -1;
+  std::string m_unfitComm;
   bool m_sizeOpen = false;
   std::string m_headerMended;
   std::string m_unread;
   bool m_unreadBySox = true;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
+  // Of audio coded in blocks, the frames the file holds where it ends at a place found short of
+  // its size when opened; -1 where that place is not short of it. Empty for other audio.
+  std::function<std::int64_t(std::uint64_t end)> m_blockFramesTo;
+  // The frames of a file found cut while it was read; -1 where it was not.
+  std::int64_t m_cutFrames = -1;
   std::string m_readError;
   CDamageRecord m_damage;
   // An MPEG stream's frames are counted by its tag, not guessed.

@@ -406,7 +406,8 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
     if (IsPastAudio(format, found))
     {
-      if (std::memcmp(bytes, "data", 4) == 0 && static_cast<std::uint64_t>(at) < riffEnd)
+      // Past the RIFF size too: a writer that added audio and did not count it.
+      if (std::memcmp(bytes, "data", 4) == 0)
         NoteAudioAgain(format, bytes, static_cast<std::uint64_t>(at), 8 + std::uint64_t{size}, 8, format.frameBytes,
                        format.blockFrames, ++audioChunks);
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
@@ -496,21 +497,103 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
   return found;
 }
 
+const unsigned char kWaveGuid[16] = {'w',  'a',  'v',  'e',  0xF3, 0xAC, 0xD3, 0x11,
+                                     0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+const unsigned char kFormatGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
+                                       0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+const unsigned char kDataGuid[16] = {'d',  'a',  't',  'a',  0xF3, 0xAC, 0xD3, 0x11,
+                                     0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+
+// Whether a Wave64 chunk's header (a GUID that starts with a printable name, or ends as every
+// GUID of the format's own chunks does, markers and summaries among them; a size that counts the
+// header) starts at bytes, at at of a file of fileSize bytes, and where the chunk ends.
+bool IsWave64Chunk(const unsigned char* bytes, std::uint64_t at, std::uint64_t fileSize, std::uint64_t& end)
+{
+  static const unsigned char kTail[6] = {0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  const std::uint64_t size = LittleEndian(bytes + 16, 8);
+  if ((!IsChunkName(bytes) && std::memcmp(bytes + 10, kTail, sizeof kTail) != 0) || size < 24 || size > fileSize - at)
+    return false;
+  end = at + size;
+  return true;
+}
+
+// Whether Wave64 chunks run from at exactly to the file's end, each on an 8-byte boundary (the
+// last one's pad may be missing). A few at the most: those a writer puts after its audio.
+bool IsWave64ChainToEnd(int fd, std::uint64_t at, std::uint64_t fileSize)
+{
+  unsigned char bytes[24];
+  for (int chunk = 0; chunk < 64 && at + 24 <= fileSize; ++chunk)
+  {
+    std::uint64_t end = 0;
+    if (::pread(fd, bytes, 24, static_cast<off_t>(at)) != 24 || !IsWave64Chunk(bytes, at, fileSize, end))
+      return false;
+    const std::uint64_t next = ChunkEnd(end, (8 - end % 8) % 8);
+    if (end == fileSize || next == fileSize)
+      return true;
+    at = next;
+  }
+  return false;
+}
+
+// After a Wave64 file's audio of a size given, whose chunk ends at at, Wave64 chunks run from the
+// next 8-byte boundary to the file's end. Where they do not, the bytes up to the first boundary
+// in the file's last kTailSearch bytes from which they do (or up to the end) are of no chunk:
+// what the audio library leaves unread, said unless they are all zeros (padding). So is a data
+// chunk among those chunks. As a WAVE file's (see NoteBytesOfNoChunk and NoteAudioAgain), but
+// that sox reads a Wave64 file's audio on to its end.
+void NoteAfterWave64Audio(int fd, std::uint64_t at, SDeclaredFormat& format)
+{
+  constexpr std::uint64_t kTailSearch = std::uint64_t{16} << 20;
+  constexpr std::size_t kBlock = 65536;
+  const std::uint64_t fileSize = format.fileSize;
+  if (at >= fileSize)
+    return;
+  std::uint64_t stop = fileSize;
+  const std::uint64_t first = std::max(at, fileSize - std::min(fileSize, kTailSearch));
+  unsigned char bytes[kBlock + 24];
+  for (std::uint64_t from = ChunkEnd(first, (8 - first % 8) % 8); from + 24 <= fileSize && stop == fileSize;
+       from += kBlock)
+  {
+    const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(from));
+    for (std::uint64_t n = 0; n < kBlock && n + 24 <= static_cast<std::uint64_t>(std::max<ssize_t>(got, 0)); n += 8)
+    {
+      std::uint64_t end = 0;
+      if (IsWave64Chunk(bytes + n, from + n, fileSize, end) && IsWave64ChainToEnd(fd, from + n, fileSize))
+      {
+        stop = from + n;
+        break;
+      }
+    }
+    if (got < 24)
+      break;
+  }
+  if (!IsZeros(fd, at, stop))
+    NoteUnread(format, std::to_string(stop - at) + " bytes in no chunk at byte " + std::to_string(at) +
+                           FramesWords(stop - at, format.frameBytes, format.blockFrames));
+  int audioChunks = 1;
+  for (int chunk = 0; chunk < 64 && stop + 24 <= fileSize; ++chunk)
+  {
+    std::uint64_t end = 0;
+    if (::pread(fd, bytes, 24, static_cast<off_t>(stop)) != 24 || !IsWave64Chunk(bytes, stop, fileSize, end))
+      break;
+    if (std::memcmp(bytes, kDataGuid, 16) == 0)
+      NoteAudioAgain(format, bytes, stop, end - stop, 24, format.frameBytes, format.blockFrames, ++audioChunks);
+    stop = ChunkEnd(end, (8 - end % 8) % 8);
+  }
+  if (!format.unread.empty())
+    format.unreadBySox = false;
+}
+
 // The format chunk of a Wave64 file: WAVE's, under GUIDs and 64-bit sizes that count the
 // chunk's header, each chunk on an 8-byte boundary.
 bool ReadWave64Format(int fd, SDeclaredFormat& format)
 {
-  static const unsigned char kWaveGuid[16] = {'w',  'a',  'v',  'e',  0xF3, 0xAC, 0xD3, 0x11,
-                                              0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
-  static const unsigned char kFormatGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
-                                                0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
-  static const unsigned char kDataGuid[16] = {'d',  'a',  't',  'a',  0xF3, 0xAC, 0xD3, 0x11,
-                                              0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
   off_t at = 40;
   unsigned char bytes[24];
   if (EndsAt(format, 24, ::pread(fd, bytes, 16, 24), 16) || std::memcmp(bytes, kWaveGuid, 16) != 0)
     return false;
   bool found = false;
+  std::uint64_t dataEnd = 0;
   for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
   {
     if (EndsAt(format, at, ::pread(fd, bytes, 24, at), 24))
@@ -527,7 +610,8 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     }
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
-      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
+      dataEnd = ChunkEnd(static_cast<std::uint64_t>(at), size);
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, dataEnd);
       // A size of -1, the most a signed count holds, or one a little short of it, that the file
       // ends before: a writer to a pipe that gives none (ffmpeg; the audio library writing audio
       // coded in blocks). The audio runs to the file's end, as a stream's.
@@ -546,6 +630,8 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
       break;
     at += static_cast<off_t>((size + 7) & ~std::uint64_t{7});
   }
+  if (found && format.audio == EAudioChunk::kWhole && !format.sizeMissing)
+    NoteAfterWave64Audio(fd, dataEnd, format);
   return found;
 }
 
@@ -697,7 +783,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
     if (IsPastAudio(format, found))
     {
       // The chunk's header, its audio's offset and block size, and the offset's bytes.
-      if (std::memcmp(bytes, "SSND", 4) == 0 && static_cast<std::uint64_t>(at) < formEnd)
+      if (std::memcmp(bytes, "SSND", 4) == 0)
       {
         NoteAudioAgain(format, bytes, static_cast<std::uint64_t>(at), 8 + std::uint64_t{size},
                        16 + (::pread(fd, kind, 4, at + 8) == 4 ? BigEndian(kind) : 0), frameBytes, packetFrames,

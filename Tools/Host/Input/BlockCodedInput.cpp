@@ -148,6 +148,12 @@ std::uint64_t BlockCodedFrames(const SBlockLayout& blocks, std::uint64_t bytes)
   return bytes / blocks.blockBytes * blocks.blockFrames + PartFrames(blocks, bytes % blocks.blockBytes);
 }
 
+std::uint64_t BlockCodedFramesTo(const SBlockLayout& blocks, SDeclaredFormat declared, std::uint64_t end)
+{
+  declared.fileSize = std::min(declared.fileSize, end);
+  return BlockCodedFrames(blocks, HeldAudioBytes(declared));
+}
+
 bool IsFactInLastBlock(const SBlockLayout& blocks, const SDeclaredFormat& declared)
 {
   if (blocks.coding == EBlockCoding::kNone)

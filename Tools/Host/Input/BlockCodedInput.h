@@ -40,6 +40,9 @@ std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared);
 // whose bytes are all there, where the coding decodes a part (as sox does).
 std::uint64_t BlockCodedFrames(const SBlockLayout& blocks, std::uint64_t bytes);
 
+// The frames of the audio a file holds where it ends at end (found cut while it is read).
+std::uint64_t BlockCodedFramesTo(const SBlockLayout& blocks, SDeclaredFormat declared, std::uint64_t end);
+
 // The frames of a CAF file's packets of sizes that vary (ALAC) whose bytes its audio holds whole,
 // as its packet table gives their sizes: the library counts the table's packets whether the
 // file holds them or not, and decodes none that it holds in part. -1 where there is no such

@@ -73,6 +73,8 @@ sf_count_t CSourceFile::Read(void* data, sf_count_t count, void* self)
     }
     else
       got = file.Fetch(bytes + done, std::min({count - done, end - at, file.m_zerosFrom - at}), at);
+    if (got <= 0 && (file.m_endFound < 0 || at < file.m_endFound))
+      file.m_endFound = at;
     if (got <= 0)
       break;
     file.PutFields(bytes + done, got, at);

@@ -42,6 +42,9 @@ public:
   void LeaveOut(std::vector<SByteRange> ranges);
   // The view ending at the file's place at instead, and going on in zeros bytes past it.
   void EndAt(std::uint64_t at, std::uint64_t zeros);
+  // The first place in the file at which a read found it ending before the view does (a file
+  // cut while it is read, or one that could not be read there); -1 where none did.
+  std::int64_t GetEndFound() const { return m_endFound; }
 
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
@@ -71,6 +74,7 @@ private:
   sf_count_t m_bufferSize;
   sf_count_t m_bufferAt = 0;
   sf_count_t m_buffered = 0;
+  std::int64_t m_endFound = -1;
 };
 
 // A file shown to the audio library with no end to seek to. The MPEG decoder then has no stream
