@@ -233,6 +233,9 @@ void COscilloscope::Reset()
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
   m_tailDelay = m_delay; // the line holds nothing from before
+  // Silent blocks are skipped once the rings hold nothing but silence; emptied, they no longer do
+  // (an empty histogram shows no bar where silence shows one at 0), so the tail is played again.
+  ClearSilenceCounter();
 }
 
 void COscilloscope::Capture(const float* samples, int stride, int count)

@@ -366,20 +366,31 @@ TEST_F(Lv2HostContractTest, AfterAnOverflowTheNextBlocksControllersAreQueuedInIt
   EXPECT_EQ(host.GetQueuedMIDI(), kFlood + 3);
 }
 
-// The largest magnitude of the instance's waveform curves as the display published them, by name.
-std::map<std::string, float> WaveformPeaks(CHostInstance& host)
+// The instance's curves whose names start with kind, by name, as an editor opened now draws them:
+// each sampled at 4096 points across its range.
+std::map<std::string, std::vector<float>> DisplayCurves(CHostInstance& host, const std::string& kind)
 {
   constexpr std::int32_t kPoints = 4096;
   const CEffectProcess& process = host.GetProcess();
-  std::map<std::string, float> peaks;
+  std::map<std::string, std::vector<float>> curves;
   std::vector<float> x(kPoints);
   std::vector<float> y(kPoints);
   for (std::int32_t c = 0; c < process.GetDisplayCurveCount(); ++c)
   {
     char name[256] = {};
     process.GetDisplayCurveName(c, name, sizeof name);
-    if (std::string(name).rfind("Waveform", 0) != 0 || !process.SampleDisplayCurve(c, kPoints, x.data(), y.data()))
-      continue;
+    if (std::string(name).rfind(kind, 0) == 0 && process.SampleDisplayCurve(c, kPoints, x.data(), y.data()))
+      curves[name] = y;
+  }
+  return curves;
+}
+
+// The largest magnitude of each of the instance's waveform curves, by name.
+std::map<std::string, float> WaveformPeaks(CHostInstance& host)
+{
+  std::map<std::string, float> peaks;
+  for (const auto& [name, y] : DisplayCurves(host, "Waveform"))
+  {
     float& peak = peaks[name];
     for (const float value : y)
       peak = std::max(peak, std::fabs(value));
@@ -427,6 +438,69 @@ TEST_F(Lv2HostContractTest, TheFirstRunTakesThePortsAndTheStateAsTheyStand)
       // Silence is exact.
       EXPECT_NEAR(peaks.at("Waveform (1)"), c.first, c.first == 0.0f ? 0.0f : 0.01f);
       EXPECT_EQ(peaks.at("Waveform (2)"), c.second);
+    }
+  }
+  EXPECT_EQ(m_features.Log(), "");
+}
+
+// The plug-in's Bypass on while a tone plays gives the display silence: the histograms an editor
+// opened later draws hold the bar at 0 alone, as with Bypass on and nothing else moved, also when
+// Sync was turned off and on again meanwhile (emptying the histograms), before the silence had
+// filled them or after.
+TEST_F(Lv2HostContractTest, UnderBypassTheHistogramsShowSilenceWhateverSyncDid)
+{
+  constexpr std::uint32_t kBlock = 441;
+  constexpr int kBlocksInAPeriod = 60; // 0.6 s at 44100 Hz
+  std::vector<float> tone(kBlock);
+  for (std::uint32_t n = 0; n < kBlock; ++n)
+    tone[n] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * n / 44100.0));
+  std::vector<float> out(kBlock);
+  const auto play = [&tone, &out](CInstance& plugin, int periods) {
+    for (int b = 0; b < periods * kBlocksInAPeriod; ++b)
+      plugin.Run({tone.data(), tone.data()}, {out.data(), out.data()}, kBlock);
+  };
+  // Periods of 0.6 s after Bypass before Sync is turned off, then before it is on again; none: Sync
+  // stays on.
+  const auto bypassed = [&](int beforeOff, int beforeOn) {
+    auto plugin = std::make_unique<CInstance>(m_world, m_features);
+    if (!plugin->IsMade())
+      return plugin;
+    plugin->Set("sync", 1.0f);
+    play(*plugin, 2);
+    plugin->Set("bypass", 1.0f);
+    if (beforeOff > 0)
+    {
+      play(*plugin, beforeOff);
+      plugin->Set("sync", 0.0f);
+      play(*plugin, beforeOn);
+      plugin->Set("sync", 1.0f);
+    }
+    play(*plugin, 3);
+    return plugin;
+  };
+  const std::unique_ptr<CInstance> reference = bypassed(0, 0);
+  ASSERT_TRUE(reference->IsMade()) << m_features.Log();
+  const std::map<std::string, std::vector<float>> silent = DisplayCurves(reference->Host(), "Histogram");
+  ASSERT_EQ(silent.size(), 2u);
+  for (const auto& [name, y] : silent)
+  {
+    EXPECT_EQ(*std::max_element(y.begin(), y.end()), 1.0f) << name;
+    EXPECT_EQ(y.front(), 0.0f) << name;
+    EXPECT_EQ(y.back(), 0.0f) << name;
+  }
+  const std::pair<int, int> toggles[] = {{1, 1}, {1, 2}, {4, 1}};
+  for (const auto& [beforeOff, beforeOn] : toggles)
+  {
+    SCOPED_TRACE("Sync off after " + std::to_string(beforeOff) + " and on after " + std::to_string(beforeOn) +
+                 " periods");
+    const std::unique_ptr<CInstance> plugin = bypassed(beforeOff, beforeOn);
+    ASSERT_TRUE(plugin->IsMade()) << m_features.Log();
+    for (const auto& [name, y] : DisplayCurves(plugin->Host(), "Histogram"))
+    {
+      const std::vector<float>& expected = silent.at(name);
+      ASSERT_EQ(y.size(), expected.size());
+      for (std::size_t k = 0; k < y.size(); ++k)
+        ASSERT_NEAR(y[k], expected[k], 1e-6f) << name << ", point " << k;
     }
   }
   EXPECT_EQ(m_features.Log(), "");

@@ -315,9 +315,13 @@ protected:
 CPluginModule* Lv2PluginTest::s_module = nullptr;
 
 // Every port is one of the module's controls as the host program lists them, with its range, its
-// default, its texts and its kind; then the MIDI input and the audio of each channel.
+// default, its texts and its kind; then the MIDI input and the audio of each channel. A control
+// whose values are words is a list in the host, its points each a step that the plug-in then shows
+// with the point's word, as it shows a port value between two steps (a fraction a host kept from a
+// slider) with the nearer one's.
 TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
 {
+  const std::set<std::string> lists = {"Stereo Mode", "View Mode", "Trigger Direction"};
   LilvWorld* world = m_world.Get();
   LilvNode* toggled = lilv_new_uri(world, LV2_CORE__toggled);
   LilvNode* enumeration = lilv_new_uri(world, LV2_CORE__enumeration);
@@ -334,6 +338,17 @@ TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
     ASSERT_NE(plugin, nullptr);
     CHostRender reference(*s_module, channels, 48000);
     CHostInstance& host = reference.Get();
+    CLv2Render lv2(m_world, channels == 2 ? kStereo : kMono, m_features, 48000);
+    ASSERT_TRUE(lv2.IsMade());
+    // The word the plug-in shows for a port value, once a block has taken it.
+    const Planar block = Signal(channels, 64, 48000);
+    const auto shown = [&lv2, &block](const LilvPlugin* plugin, const LilvPort* port, std::int32_t control,
+                                      float value) {
+      lv2.Set(lilv_node_as_string(lilv_port_get_symbol(plugin, port)), value);
+      lv2.Render(block, {64}, {}, false);
+      const CHostInstance& instance = lv2.Handle().GetHost();
+      return instance.GetValueText(control, instance.GetControlValue(control));
+    };
     const std::int32_t controls = host.GetProcess().GetNumControls();
     ASSERT_EQ(controls, 7);
     ASSERT_EQ(lilv_plugin_get_num_ports(plugin), static_cast<std::uint32_t>(controls + 1 + 2 * channels));
@@ -376,15 +391,27 @@ TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
       else if (lilv_port_has_property(plugin, port, enumeration))
       {
         EXPECT_TRUE(lilv_port_has_property(plugin, port, integer));
-        EXPECT_FALSE(module.IsContinuous());
+        EXPECT_TRUE(lists.count(controlName) == 1);
+        EXPECT_EQ(min[index], 0.0f);
+        EXPECT_EQ(max[index], static_cast<float>(texts.size() - 1));
         LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
-        ASSERT_EQ(lilv_scale_points_size(points), static_cast<unsigned>(module.GetNumSteps()));
+        ASSERT_EQ(lilv_scale_points_size(points), texts.size());
         LILV_FOREACH (scale_points, i, points)
         {
           const LilvScalePoint* point = lilv_scale_points_get(points, i);
-          const int step = static_cast<int>(lilv_node_as_float(lilv_scale_point_get_value(point)));
-          ASSERT_TRUE(step >= 0 && step < static_cast<int>(texts.size()));
-          EXPECT_EQ(lilv_node_as_string(lilv_scale_point_get_label(point)), texts[static_cast<std::size_t>(step)]);
+          const float pointValue = lilv_node_as_float(lilv_scale_point_get_value(point));
+          const int step = static_cast<int>(pointValue);
+          ASSERT_TRUE(step >= 0 && step < static_cast<int>(texts.size()) && pointValue == static_cast<float>(step));
+          const std::string label = lilv_node_as_string(lilv_scale_point_get_label(point));
+          EXPECT_EQ(label, texts[static_cast<std::size_t>(step)]);
+          EXPECT_EQ(shown(plugin, port, control, pointValue), label);
+          for (const float off : {-0.38f, 0.38f})
+          {
+            if (pointValue + off >= min[index] && pointValue + off <= max[index])
+            {
+              EXPECT_EQ(shown(plugin, port, control, pointValue + off), label) << pointValue + off;
+            }
+          }
         }
         lilv_scale_points_free(points);
         ASSERT_TRUE(host.ParseValue(control, texts[static_cast<std::size_t>(def[index])], value));
@@ -394,6 +421,7 @@ TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
       {
         // The parameter's own numbers: each end is where -p clamps, the default is the module's.
         EXPECT_TRUE(module.IsContinuous());
+        EXPECT_TRUE(lists.count(controlName) == 0);
         for (const auto& [number, expected] : {std::pair<float, std::int32_t>{min[index], INT32_MIN},
                                                {max[index], INT32_MAX}, {def[index], module.GetDefaultValue()}})
         {

@@ -328,6 +328,7 @@ inline void CReferenceOscilloscope::Reset()
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
   m_tailDelay = m_delay;
+  ClearSilenceCounter(); // the emptied rings fill with silence again
 }
 
 template <bool Track>

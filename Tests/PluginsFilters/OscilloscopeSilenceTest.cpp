@@ -49,14 +49,15 @@ float Largest(const COscilloscopeDriver& driver, int channel, float from, float 
   return largest;
 }
 
-// Both channels' waveforms are 0.0 everywhere and the histograms hold only the middle bin.
-void ExpectFlat(const COscilloscopeDriver& driver, const std::string& where)
+// Both channels' waveforms are 0.0 everywhere and the histograms hold only the middle bin, at 1
+// (within a rounding when the silence counted is shorter than the window).
+void ExpectFlat(const COscilloscopeDriver& driver, const std::string& where, float rounding = 0.0f)
 {
   for (int channel = 0; channel < 2; ++channel)
   {
     EXPECT_EQ(Largest(driver, channel, -1.0f, 0.0f), 0.0f) << where << ", channel " << channel;
     for (int bin = 0; bin <= 150; ++bin)
-      ASSERT_EQ(HistogramBin(driver, channel, bin), bin == kMiddleBin ? 1.0f : 0.0f)
+      ASSERT_NEAR(HistogramBin(driver, channel, bin), bin == kMiddleBin ? 1.0f : 0.0f, rounding)
           << where << ", channel " << channel << ", bin " << bin;
   }
 }
@@ -152,6 +153,38 @@ TEST(OscilloscopeSilence, DelayChangedDuringTheTailStillEndsFlat)
     driver.FeedSilence(Samples(48000.0, 1.5));
     ExpectFlat(driver, where);
   }
+}
+
+// Sync turned off or on during the silence, within the tail or after it (when silent blocks are
+// skipped, as with the plug-in's Bypass on): the rings it empties fill with the silence again, so
+// the picture is the flat one silence gives, the histogram's bar at 0 included.
+TEST(OscilloscopeSilence, SyncToggledDuringTheSilenceStillEndsFlat)
+{
+  struct SToggles
+  {
+    double first;  // seconds of silence before Sync is toggled
+    double second; // seconds after that before it is toggled back; 0: it stays
+  };
+  const SToggles toggles[] = {{0.6, 0.6}, {0.2, 0.2}, {2.0, 0.6}, {2.0, 0.0}, {0.9, 0.0}};
+  for (const float delayMs : {0.0f, 120.0f})
+    for (const SToggles& t : toggles)
+    {
+      const std::string where = "Sync at " + std::to_string(t.first) + " s and " + std::to_string(t.second) +
+                                " s later, delay " + std::to_string(static_cast<int>(delayMs)) + " ms";
+      COscilloscopeDriver driver(48000.0, 480);
+      driver.Set(HostDelay, delayMs);
+      driver.Set(HostSync, 1.0f);
+      driver.Feed(Square(48000.0, 1.0f), Square(48000.0, -1.0f), 48000);
+      driver.FeedSilence(Samples(48000.0, t.first));
+      driver.Set(HostSync, 0.0f);
+      if (t.second > 0.0)
+      {
+        driver.FeedSilence(Samples(48000.0, t.second));
+        driver.Set(HostSync, 1.0f);
+      }
+      driver.FeedSilence(Samples(48000.0, 1.5));
+      ExpectFlat(driver, where, 1e-6f);
+    }
 }
 
 } // namespace

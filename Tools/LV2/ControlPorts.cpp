@@ -65,6 +65,31 @@ bool IsSwitch(const std::vector<std::string>& texts)
   return (off == "off" && on == "on") || (off == "0" && on == "1");
 }
 
+// The number of steps of a continuous control that shows a few words rather than numbers (Trigger
+// Direction: Up, Down), when each word is what the control shows nearest its own step, the steps
+// spread over the range as a stepped control's are; 0 when its words lie otherwise. A host then
+// offers the words as a list instead of a slider of fractions.
+std::int32_t ListedSteps(const CHostInstance& instance, std::int32_t index, const std::vector<std::string>& texts)
+{
+  const auto steps = static_cast<std::int32_t>(texts.size());
+  if (steps < 2)
+    return 0;
+  constexpr std::int32_t kProbes = 64;
+  const auto shows = [&instance, index](std::int32_t value, const std::string& text) {
+    return instance.GetValueText(index, value) == text;
+  };
+  for (std::int32_t k = 0; k < steps; ++k)
+    if (!shows(WavelornHost::StepValue(k, steps), texts[static_cast<std::size_t>(k)]))
+      return 0;
+  for (std::int32_t k = 0; k < kProbes; ++k)
+  {
+    const std::int32_t value = WavelornHost::StepValue(k, kProbes);
+    if (!shows(value, texts[static_cast<std::size_t>(WavelornHost::NearestStep(value, steps))]))
+      return 0;
+  }
+  return steps;
+}
+
 } // namespace
 
 std::string SymbolOf(const std::string& name)
@@ -99,9 +124,11 @@ bool CControlPorts::Describe(const CHostInstance& instance, std::string& error)
                                 [&port](const SControlPort& other) { return other.symbol == port.symbol; });
          ++n)
       port.symbol = SymbolOf(port.name) + "_" + std::to_string(n);
-    const std::int32_t steps = control.GetNumSteps();
     const std::vector<std::string> texts = instance.GetValueTexts(index);
-    if (steps >= 2 && steps <= kMaxSteps && !control.IsContinuous())
+    std::int32_t steps = control.GetNumSteps();
+    if (control.IsContinuous())
+      steps = ListedSteps(instance, index, texts);
+    if (steps >= 2 && steps <= kMaxSteps)
     {
       port.steps = steps;
       port.kind = steps == 2 && IsSwitch(texts) ? EPortKind::kToggle : EPortKind::kEnumeration;
