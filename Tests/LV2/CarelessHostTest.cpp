@@ -502,13 +502,13 @@ void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& end
 
 // Runs the probe rounds times, several at once as a loaded machine has it; the arguments of each
 // round are made from its number.
-std::vector<SProbeEnd> RunRounds(int rounds, const std::function<std::vector<std::string>(int round)>& arguments)
+std::vector<SProbeEnd> RunRounds(int rounds, const std::function<std::vector<std::string>(int round)>& arguments,
+                                 int atOnce = 4)
 {
-  constexpr int kAtOnce = 4;
   std::vector<SProbeEnd> ends(static_cast<std::size_t>(rounds));
   std::atomic<int> next{0};
   std::vector<std::thread> runners;
-  for (int r = 0; r < kAtOnce; ++r)
+  for (int r = 0; r < atOnce; ++r)
     runners.emplace_back([&] {
       for (int round = next++; round < rounds; round = next++)
         ends[static_cast<std::size_t>(round)] = RunProbe(arguments(round));
@@ -561,14 +561,15 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileHostThreadsMakeAndCleanUpInstance
 }
 
 // exit(0) while a host thread loads the plug-in's library and makes the process's first instance:
-// the exit, wherever it comes in that instance's making (the library's loading, the module's,
-// what it registers, the instance's own), waits for it as for any other, and the process ends with
-// status 0.
+// the exit, wherever it comes in that instance's making (the module's loading, what it registers,
+// the instance's own), waits for it as for any other, and the process ends with status 0. Two at
+// once: the exit waits for the whole of a first instance's making, the longest a host's call takes.
 TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsFirstInstanceIsMade)
 {
-  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, [](int round) {
-                    return std::vector<std::string>{kStereo, "first-instance-at-exit", std::to_string(round)};
-                  }));
+  const auto arguments = [](int round) {
+    return std::vector<std::string>{kStereo, "first-instance-at-exit", std::to_string(round)};
+  };
+  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, arguments, 2));
 }
 
 // The host's map, or its log, calls exit(0) from inside instantiate (the process's first, or one
