@@ -481,7 +481,8 @@ SProbeEnd RunProbe(const std::vector<std::string>& arguments)
 
 // Each probe ended with status 0, its exit timed and within the longest; the rounds' count, their
 // longest exit and their exits' total are kept as the test's properties.
-void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& ends)
+void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& ends,
+                     std::chrono::microseconds longestExit = kLongestExit)
 {
   std::chrono::microseconds longest{0};
   std::chrono::microseconds total{0};
@@ -491,7 +492,7 @@ void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& end
     EXPECT_TRUE(WIFEXITED(end.status) && WEXITSTATUS(end.status) == 0)
         << label << " round " << round << ": " << end.Said();
     EXPECT_GE(end.exit.count(), 0) << label << " round " << round << ": its exit was not timed";
-    EXPECT_LE(end.exit, kLongestExit) << label << " round " << round << ": its exit waited";
+    EXPECT_LE(end.exit, longestExit) << label << " round " << round << ": its exit waited";
     longest = std::max(longest, end.exit);
     total += std::max(end.exit, std::chrono::microseconds(0));
   }
@@ -569,7 +570,11 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsFirstInstanceIsMade)
   const auto arguments = [](int round) {
     return std::vector<std::string>{kStereo, "first-instance-at-exit", std::to_string(round)};
   };
-  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, arguments, 2));
+  // A sanitized module takes longer to load than the plug-in's patience, and the C library's own
+  // end of the process waits for a library being loaded: there only the ends are checked.
+  const bool sanitized = ZENTU_TEST_SLOWDOWN > 1;
+  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, arguments, 2),
+                  sanitized ? std::chrono::microseconds::max() : kLongestExit);
 }
 
 // The host's map, or its log, calls exit(0) from inside instantiate (the process's first, or one
