@@ -850,6 +850,17 @@ void Refused(int code)
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// A few blocks of the instance on that memory, then its cleanup, as a host's thread does.
+void RunAndCleanUp(LilvInstance* instance, TPortMemory& memory)
+{
+  ConnectTo(instance, memory);
+  lilv_instance_activate(instance);
+  for (int block = 0; block < 4; ++block)
+    lilv_instance_run(instance, kBlock);
+  lilv_instance_deactivate(instance);
+  lilv_instance_free(instance);
+}
+
 // Host threads that make instances, run them and clean them up, round after round, never joined:
 // the process's exit comes while one is inside instantiate, run or cleanup. Returns once each has
 // cleaned one up.
@@ -866,12 +877,7 @@ void InstancesOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Feat
         LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, features.Get());
         if (instance == nullptr)
           Refused(4);
-        ConnectTo(instance, *memory);
-        lilv_instance_activate(instance);
-        for (int block = 0; block < 4; ++block)
-          lilv_instance_run(instance, kBlock);
-        lilv_instance_deactivate(instance);
-        lilv_instance_free(instance);
+        RunAndCleanUp(instance, *memory);
         cleanedUp[t].fetch_add(1);
       }
     }).detach();
@@ -970,12 +976,7 @@ struct SCountingMap
       if (instance == nullptr)
         Refused(4);
       made.store(true);
-      ConnectTo(instance, *memory);
-      lilv_instance_activate(instance);
-      for (int block = 0; block < 4; ++block)
-        lilv_instance_run(instance, kBlock);
-      lilv_instance_deactivate(instance);
-      lilv_instance_free(instance);
+      RunAndCleanUp(instance, *memory);
     }
   }).detach();
   constexpr int kMapCalls[] = {1, 2, 3, 4, 6, 9};
