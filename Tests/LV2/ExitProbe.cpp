@@ -45,7 +45,7 @@
 //   lv2_exit_probe <bundle folder> <plug-in URI> instance-with-editor-at-exit
 // Or a host that calls exit(0) while a thread of its own loads the plug-in's library and makes the
 // process's first instance, then more (4 an instance refused before the exit); the round picks
-// when: from the thread's start on, or once the host's map has been called so many times inside:
+// when: once the host's map has been called so many times inside it:
 //   lv2_exit_probe <bundle folder> <plug-in URI> first-instance-at-exit <round>
 // Or a host whose map, or log, calls exit(0) from inside the process's first instantiate, or one
 // made after an instance, on the main thread or on another one (15 when the instantiate came back):
@@ -850,6 +850,17 @@ void Refused(int code)
     std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// A few blocks of the instance on that memory, then its cleanup, as a host's thread does.
+void RunAndCleanUp(LilvInstance* instance, TPortMemory& memory)
+{
+  ConnectTo(instance, memory);
+  lilv_instance_activate(instance);
+  for (int block = 0; block < 4; ++block)
+    lilv_instance_run(instance, kBlock);
+  lilv_instance_deactivate(instance);
+  lilv_instance_free(instance);
+}
+
 // Host threads that make instances, run them and clean them up, round after round, never joined:
 // the process's exit comes while one is inside instantiate, run or cleanup. Returns once each has
 // cleaned one up.
@@ -866,12 +877,7 @@ void InstancesOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Feat
         LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, features.Get());
         if (instance == nullptr)
           Refused(4);
-        ConnectTo(instance, *memory);
-        lilv_instance_activate(instance);
-        for (int block = 0; block < 4; ++block)
-          lilv_instance_run(instance, kBlock);
-        lilv_instance_deactivate(instance);
-        lilv_instance_free(instance);
+        RunAndCleanUp(instance, *memory);
         cleanedUp[t].fetch_add(1);
       }
     }).detach();
@@ -880,9 +886,11 @@ void InstancesOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Feat
       std::this_thread::yield();
 }
 
-// A host thread that opens the instance's editor, idles it a few times and cleans it up, round
-// after round, never joined: the process's exit comes while an editor opens, draws or closes.
-// Returns once it has closed one. False when no editor opened.
+// A host thread that opens an editor, idles it a few times and cleans it up, round after round,
+// never joined: the process's exit comes while an editor opens, draws or closes. On the instance
+// given; or, given none, on an instance of each round's own, cleaned up with its editor still open
+// (which is idled once more), so that the exit also comes while that cleanup takes its view from
+// the editor. Returns once it has gone round once. False when no editor opened.
 bool EditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
 {
   static Display* const x = XOpenDisplay(nullptr);
@@ -892,52 +900,24 @@ bool EditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstan
   if (library->Descriptor() == nullptr || library->Idle() == nullptr)
     return false;
   const Window parent = MakeParent(x);
-  static std::atomic<int> closed{0};
-  std::thread([plugin, instance, &features, parent] {
-    for (;;)
-    {
-      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, parent, features);
-      if (ui == nullptr)
-        Refused(6);
-      for (int i = 0; i < 3; ++i)
-        library->Idle()->idle(ui);
-      library->Descriptor()->cleanup(ui);
-      closed.fetch_add(1);
-    }
-  }).detach();
-  while (closed.load() == 0)
-    std::this_thread::yield();
-  return true;
-}
-
-// A host thread that makes an instance, opens its editor, idles it, cleans the instance up with the
-// editor still open, idles the editor once more and cleans it up, round after round, never joined:
-// the process's exit comes while the instance's cleanup takes its view from the editor. Returns
-// once it has gone round once. False when no editor opened.
-bool InstancesWithEditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
-{
-  static Display* const x = XOpenDisplay(nullptr);
-  if (x == nullptr)
-    return false;
-  static auto* library = new CLv2UiLibrary(world, plugin);
-  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
-    return false;
-  const Window parent = MakeParent(x);
   static std::atomic<int> rounds{0};
-  std::thread([&world, plugin, &features, parent] {
+  std::thread([&world, plugin, instance, &features, parent] {
     for (;;)
     {
-      LilvInstance* const instance = MakeInstance(world, plugin, features);
-      if (instance == nullptr)
+      LilvInstance* const shown = instance != nullptr ? instance : MakeInstance(world, plugin, features);
+      if (shown == nullptr)
         Refused(4);
-      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, parent, features);
+      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, shown, parent, features);
       if (ui == nullptr)
         Refused(6);
       for (int i = 0; i < 3; ++i)
         library->Idle()->idle(ui);
-      lilv_instance_deactivate(instance);
-      lilv_instance_free(instance);
-      library->Idle()->idle(ui);
+      if (shown != instance)
+      {
+        lilv_instance_deactivate(shown);
+        lilv_instance_free(shown);
+        library->Idle()->idle(ui);
+      }
       library->Descriptor()->cleanup(ui);
       rounds.fetch_add(1);
     }
@@ -948,7 +928,8 @@ bool InstancesWithEditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugi
 }
 
 // The host's features with those given in place of the ones of the same URI; kept to the end.
-const LV2_Feature* const* FeaturesWith(CLv2Features& features, std::initializer_list<const LV2_Feature*> own)
+const std::vector<const LV2_Feature*>* FeaturesWith(CLv2Features& features,
+                                                    std::initializer_list<const LV2_Feature*> own)
 {
   auto* all = new std::vector<const LV2_Feature*>;
   for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
@@ -960,7 +941,7 @@ const LV2_Feature* const* FeaturesWith(CLv2Features& features, std::initializer_
     all->push_back(chosen);
   }
   all->push_back(nullptr);
-  return all->data();
+  return all;
 }
 
 // The host's map, counting the calls made of it.
@@ -972,8 +953,10 @@ struct SCountingMap
 
 // A host thread that loads the plug-in's library and makes the process's first instance, then
 // makes, runs and cleans up more, never joined; exit(0) comes meanwhile: each round somewhere else
-// in the first instantiate (from the thread's start on, or after so many calls of the host's map,
-// the first few made before the module loads), or in the rounds after.
+// in the first instantiate (after so many calls of the host's map, the first few made before the
+// module loads), or in the rounds after. Not before the library's own first call of the host: a
+// library the host loads once the process's exit has begun loads into a process whose libraries
+// may have been finalised already.
 [[noreturn]] void ExitWhileTheFirstInstanceIsMade(const CLv2World& world, const LilvPlugin* plugin,
                                                   CLv2Features& features, int round)
 {
@@ -984,24 +967,19 @@ struct SCountingMap
                             return counting->own->map(counting->own->handle, uri);
                           }};
   static const LV2_Feature mapFeature{LV2_URID__map, &map};
-  static const LV2_Feature* const* const all = FeaturesWith(features, {&mapFeature});
+  static const std::vector<const LV2_Feature*>* const all = FeaturesWith(features, {&mapFeature});
   static std::atomic<bool> made{false};
   std::thread([plugin, memory = NewPortMemory(world, plugin, features)] {
     for (;;)
     {
-      LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, all);
+      LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, all->data());
       if (instance == nullptr)
         Refused(4);
       made.store(true);
-      ConnectTo(instance, *memory);
-      lilv_instance_activate(instance);
-      for (int block = 0; block < 4; ++block)
-        lilv_instance_run(instance, kBlock);
-      lilv_instance_deactivate(instance);
-      lilv_instance_free(instance);
+      RunAndCleanUp(instance, *memory);
     }
   }).detach();
-  constexpr int kMapCalls[] = {0, 1, 3, 4, 6, 9};
+  constexpr int kMapCalls[] = {1, 2, 3, 4, 6, 9};
   constexpr int kPlaces = sizeof kMapCalls / sizeof kMapCalls[0];
   while (counted.calls.load() < kMapCalls[round % kPlaces] && !made.load())
     std::this_thread::yield();
@@ -1035,7 +1013,9 @@ int VLogThenExit(LV2_Log_Handle, LV2_URID, const char*, va_list)
 // first, or one after an instance was made. 15 when the instantiate came back.
 int ExitFromInside(const LilvPlugin* plugin, CLv2Features& features, bool inLog, bool onAnotherThread, bool later)
 {
-  if (later && lilv_plugin_instantiate(plugin, 48000, features.Get()) == nullptr)
+  // Kept to the end, as the host's.
+  static LilvInstance* const first = later ? lilv_plugin_instantiate(plugin, 48000, features.Get()) : nullptr;
+  if (later && first == nullptr)
     return 4;
   g_ownMap = features.GetMap();
   g_exitInLog.store(inLog);
@@ -1043,10 +1023,8 @@ int ExitFromInside(const LilvPlugin* plugin, CLv2Features& features, bool inLog,
   static LV2_Log_Log log{nullptr, LogThenExit, VLogThenExit};
   static const LV2_Feature mapFeature{LV2_URID__map, &map};
   static const LV2_Feature logFeature{LV2_LOG__log, &log};
-  const LV2_Feature* const* const all = FeaturesWith(features, {&mapFeature, &logFeature});
-  const auto instantiate = [plugin, inLog, all] {
-    lilv_plugin_instantiate(plugin, inLog ? 0.0 : 48000.0, all);
-  };
+  static const std::vector<const LV2_Feature*>* const all = FeaturesWith(features, {&mapFeature, &logFeature});
+  const auto instantiate = [plugin, inLog] { lilv_plugin_instantiate(plugin, inLog ? 0.0 : 48000.0, all->data()); };
   if (onAnotherThread)
     std::thread(instantiate).join();
   else
@@ -1141,7 +1119,7 @@ int main(int argc, char** argv)
   }
   if (mode == "instance-with-editor-at-exit")
   {
-    if (!InstancesWithEditorsOnAndOn(*world, plugin, *features))
+    if (!EditorsOnAndOn(*world, plugin, nullptr, *features))
       return 5;
     ExitWithinAFewRounds();
   }
