@@ -55,7 +55,7 @@ sanitize: deps
 	  -DZENTU_BUILD_BENCHMARKS=OFF \
 	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_C_FLAGS="$(SAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)"
-	cmake --build build-sanitize -j $(JOBS)
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp cmake --build build-sanitize -j $(JOBS)
 	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
