@@ -5,7 +5,8 @@
 // while the control is held and set its own back at the let-go, and it need not say which: a
 // preset chosen in the editor, many ports at once, would otherwise leave the plug-in on values the
 // host's ports never hold. So once the host has had a port's last value for a while (kHold, as a
-// let-go waits for) and the editor holds the control no more, the plug-in takes the port again
+// let-go waits for), and the let-go for as long where the editor held the control (a host that
+// holds a touched port takes the value at the let-go), the plug-in takes the port again
 // (CLv2Instance::RetakePort): it runs with what the host's port holds, and the editor, which
 // follows it, shows that. A host that took the write holds the editor's value, and nothing moves.
 // The host's thread only.
@@ -36,15 +37,20 @@ public:
       m_written.push_back({port, now});
   }
 
-  // The ports whose last value the host has had for kHold by now and whose control the editor no
-  // longer holds (held(port)), forgotten; each is passed to retake.
+  // The ports whose last value, and whose let-go where the editor held the control (held(port)
+  // until the host is told it), the host has had for kHold by now, forgotten; each is passed to
+  // retake.
   void TakeDue(Clock::time_point now, const std::function<bool(std::uint32_t)>& held,
                const std::function<void(std::uint32_t)>& retake)
   {
     std::vector<std::uint32_t> due;
-    for (const SWritten& written : m_written)
-      if (now - written.at >= kHold && !held(written.port))
+    for (SWritten& written : m_written)
+    {
+      if (held(written.port))
+        written.at = now;
+      else if (now - written.at >= kHold)
         due.push_back(written.port);
+    }
     for (const std::uint32_t port : due)
     {
       m_written.erase(Find(port));
@@ -65,7 +71,7 @@ private:
   struct SWritten
   {
     std::uint32_t port;
-    Clock::time_point at; // the last value's
+    Clock::time_point at; // the last value's, or the last time the control was seen held
   };
 
   std::vector<SWritten>::iterator Find(std::uint32_t port)

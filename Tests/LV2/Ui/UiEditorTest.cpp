@@ -129,13 +129,12 @@ TEST_F(UiEditorTest, AfterAltLetGoOverAnotherWindowAClickOnEachSwitchTurnsItOn)
 }
 
 // A host that keeps its own value of a control (its automation plays it) answers the editor's
-// write with that value: the plug-in runs with the host's value, and the editor shows it. A write
-// the host took and answers with stands. So for the first control port (a switch) and for the last
-// (a list of two, its second chosen).
+// write with that value, or says nothing (a host in Touch with its touch automation playing): the
+// plug-in runs with the host's value, and the editor shows it. A write the host took stands. So for
+// the first control port (a switch) and for the last (a list of two, its second chosen).
 TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHostsValue)
 {
   SHostGives gives;
-  gives.answers = true;
   const auto click = [this](CHostedUi& ui, int at, bool list) {
     const std::size_t windows = TopWindows(x).size();
     PointAt(x, ui.Widget(), at, kMenuButtonY);
@@ -157,11 +156,16 @@ TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHosts
     int at;
     bool list;
   } controls[] = {{"Bypass", kBypassButtonX, false}, {"Trigger Direction", kTriggerDirectionButtonX, true}};
-  for (const auto& control : controls)
+  for (const auto& [control, answers] : {std::pair{controls[0], true}, std::pair{controls[1], true},
+                                         std::pair{controls[0], false}, std::pair{controls[1], false}})
   {
-    SCOPED_TRACE(control.name);
+    SCOPED_TRACE(std::string(control.name) + (answers ? ", the host answering" : ", the host saying nothing"));
+    gives.answers = answers;
+    gives.touch = !answers;
     const int port = plugin->Port(control.name);
     ASSERT_GE(port, 0);
+    plugin->SetPort(port, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
     CHostedUi ui(x, *library, *plugin, features, gives);
     ASSERT_NE(ui.handle, nullptr) << features.Log();
     ASSERT_TRUE(AwaitPainted(ui));
