@@ -4,6 +4,8 @@
 #include "HostOptions.h"
 #include "ProgramRun.h"
 
+#include "Host/StateChunk.h"
+
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,8 +44,9 @@ std::map<std::string, double> WaveformPeaks(const std::string& csv)
 }
 
 // Half a second of a tone alike in both channels (its side is silence), rendered in blocks of 512
-// frames with the display's curves written: with the bypass on (a state that holds it, or -p) the
-// oscilloscopes see silence from the first block on, and in Mid-Side the side's does.
+// frames with the display's curves written: with the bypass on (a state that holds it, -p, or a
+// controller at the first sample) the oscilloscopes see silence from the first block on, and in
+// Mid-Side the side's does.
 TEST(FirstBlockTest, WhatIsSetBeforeRenderingHoldsFromTheFirstBlock)
 {
   const CTempFolder folder("wavelorn-first-");
@@ -69,6 +72,16 @@ TEST(FirstBlockTest, WhatIsSetBeforeRenderingHoldsFromTheFirstBlock)
     saving.insert(saving.end(), {"-p", setting, "--save-state", file((name + ".state").c_str())});
     ASSERT_EQ(ZentuTest::RunHostProgram(saving).code, kExitOK) << name;
   }
+  // Controller 7 of channel 1 moves Bypass (setting0) or Stereo Mode (setting1) over its range, sent
+  // at the first sample.
+  for (const char* setting : {"setting0", "setting1"})
+    ZentuTest::WriteFile(
+        file((std::string(setting) + ".state").c_str()),
+        ZentuTest::MidiMappedStateChunk(std::string("<") + setting +
+                                        "><channel>1</channel><version>1</version><number>7</number>"
+                                        "<enabled>1</enabled><curve>Linear</curve><min>0</min><max>1</max></" +
+                                        setting + ">"));
+  ZentuTest::WriteFile(file("at-zero.midi"), "0 1 7 127\n");
   const struct
   {
     std::vector<std::string> set;
@@ -80,12 +93,14 @@ TEST(FirstBlockTest, WhatIsSetBeforeRenderingHoldsFromTheFirstBlock)
       {{"--load-state", file("bypass.state")}, 0.0, 0.0},
       {{"-p", "Stereo Mode=Mid-Side"}, 0.5, 0.0},
       {{"--load-state", file("mid-side.state")}, 0.5, 0.0},
+      {{"--load-state", file("setting0.state"), "--midi", file("at-zero.midi")}, 0.0, 0.0},
+      {{"--load-state", file("setting1.state"), "--midi", file("at-zero.midi")}, 0.5, 0.0},
   };
   for (const auto& c : cases)
   {
     std::vector<std::string> arguments = render;
     arguments.insert(arguments.end(), c.set.begin(), c.set.end());
-    SCOPED_TRACE(c.set.empty() ? "nothing set" : c.set[1]);
+    SCOPED_TRACE(c.set.empty() ? "nothing set" : c.set[1] + (c.set.size() > 2 ? " " + c.set[3] : ""));
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(arguments);
     ASSERT_EQ(run.code, kExitOK) << run.err;
     EXPECT_EQ(run.err, "");

@@ -337,7 +337,11 @@ TEST(CarelessHostTest, OnlyWholeChannelMessagesReachTheMidiInput)
       {"C0 05: a program change, one data byte", {0xC0, 0x05}, true, "300.0"},
       {"B0 46: its value missing", {0xB0, 0x46}, false, "300.0"},
       {"B0 46 8A: a value of 0x80 or more", {0xB0, 0x46, 0x8A}, false, "300.0"},
+      {"B0 46 80: a value of 0x80", {0xB0, 0x46, 0x80}, false, "300.0"},
+      {"B0 46 7F: a value of 0x7F", {0xB0, 0x46, 0x7F}, true, "300.0"},
       {"B0 C6 0A: a controller of 0x80 or more", {0xB0, 0xC6, 0x0A}, false, "300.0"},
+      {"B0 80 0A: a controller of 0x80", {0xB0, 0x80, 0x0A}, false, "300.0"},
+      {"C0 80: a program of 0x80", {0xC0, 0x80}, false, "300.0"},
       {"B0 C6 40: what Learn took as controller 70", {0xB0, 0xC6, 0x40}, false, "300.0"},
       {"B0 46 0A 00: a byte more", {0xB0, 0x46, 0x0A, 0x00}, false, "300.0"},
       {"60000 bytes from B0 46 0A on", long70, false, "300.0"},
@@ -371,8 +375,12 @@ TEST(CarelessHostTest, OnlyWholeChannelMessagesReachTheMidiInput)
   CCarelessHost host(world, kStereo);
   ASSERT_TRUE(host.IsMade()) << host.Features().Log();
   WavelornHost::CHostInstance& instance = host.Instance().GetHost();
-  for (const auto& bytes :
-       std::vector<std::vector<std::uint8_t>>{{0xB0, 0xC6, 0x0A}, {0xB0, 0x46, 0x8A}, {0x46, 0x0A, 0}, {0xF8, 0, 0}})
+  for (const auto& bytes : std::vector<std::vector<std::uint8_t>>{{0xB0, 0xC6, 0x0A},
+                                                                  {0xB0, 0x46, 0x8A},
+                                                                  {0xB0, 0x46, 0x80},
+                                                                  {0xB0, 0x80, 0x0A},
+                                                                  {0x46, 0x0A, 0},
+                                                                  {0xF8, 0, 0}})
     EXPECT_TRUE(instance.QueueMIDI(0, bytes[0], bytes[1], bytes[2])) << "answered as a full queue";
   EXPECT_EQ(instance.GetQueuedMIDI(), 0);
 }

@@ -167,6 +167,8 @@ public:
     m_restoredPorts = std::make_unique<std::string>(m_savedPorts);
     return Restore(chunk, &meanwhile);
   }
+  // The ports saved beside the chunk by the last Save, for a host's restore (RestoreWithPorts).
+  std::string& SavedPorts() { return m_savedPorts; }
 
 private:
   static constexpr const char* kPortsKey = "urn:ostrel:wavelorn#ports";
@@ -297,6 +299,94 @@ TEST_F(Lv2HostContractTest, BlocksDuringARestoreLeaveItWholeAndTheBlockAfterComp
   }
 }
 
+// Restores the host makes before its next block, and what the block then runs with. The state
+// holds Delay at 77.5, which the plug-in set itself while the host's port stayed at 50, the port
+// saved beside it; the host's port holds 50 again. A state the plug-in takes, whole or in part,
+// stands against a port the host set back as saved: the restore is no failure. A state refused,
+// or one whose ports beside it lack Delay's, leaves Delay to the host's port; the last of two
+// restores with no block between them decides, whatever the first left to compare.
+TEST_F(Lv2HostContractTest, TheLastRestoreBeforeABlockDecidesWhatTheBlockRunsWith)
+{
+  CInstance source(m_world, m_features);
+  ASSERT_TRUE(source.IsMade()) << m_features.Log();
+  CHostInstance& sourceHost = source.Host();
+  const std::int32_t delay = sourceHost.FindControl("Delay");
+  source.Set("delay", 50.0f);
+  source.RunSilence(256);
+  sourceHost.GetProcess().SetControlValue(delay, Parsed(sourceHost, "Delay", "77.5"));
+  const std::string whole = source.Save();
+  const std::string portsBeside = source.SavedPorts();
+  ASSERT_NE(whole.find("<param3>77.5</param3>"), std::string::npos) << whole.substr(56);
+  ASSERT_NE(portsBeside.find("delay 50\n"), std::string::npos) << portsBeside;
+  // View Mode unreadable: the rest is taken.
+  std::string inPart = whole;
+  const std::size_t viewMode = inPart.find("<param1>");
+  ASSERT_NE(viewMode, std::string::npos);
+  inPart.replace(viewMode, inPart.find('<', viewMode + 8) - viewMode, "<param1>xx");
+  const auto size = static_cast<std::int32_t>(inPart.size());
+  std::memcpy(&inPart[0], &size, sizeof size);
+  std::string refused = whole.substr(0, 56) + "<Other><version>99</version></Other>" + '\0';
+  const auto refusedSize = static_cast<std::int32_t>(refused.size());
+  std::memcpy(&refused[0], &refusedSize, sizeof refusedSize);
+  std::string withoutDelay = portsBeside;
+  withoutDelay.erase(withoutDelay.find("delay 50\n"), 9);
+
+  // What the host's log hears of each.
+  const std::string takenInPart = "did not take all of the state";
+  const std::string refusal = "refused the state";
+  struct SRestore
+  {
+    const std::string* chunk;
+    const std::string* ports;
+    bool taken;
+    const std::string* said; // null: nothing
+  };
+  const struct
+  {
+    const char* label;
+    std::vector<SRestore> restores;
+    const char* heard;
+  } cases[] = {
+      {"a state taken whole", {{&whole, &portsBeside, true, nullptr}}, "77.5"},
+      {"a state taken in part", {{&inPart, &portsBeside, true, &takenInPart}}, "77.5"},
+      {"a state refused", {{&refused, &portsBeside, false, &refusal}}, "50.0"},
+      {"a state whose ports beside lack Delay's", {{&whole, &withoutDelay, true, nullptr}}, "50.0"},
+      {"a state, then one whose ports beside lack Delay's",
+       {{&whole, &portsBeside, true, nullptr}, {&whole, &withoutDelay, true, nullptr}},
+       "50.0"},
+      {"a state, then a state refused",
+       {{&whole, &portsBeside, true, nullptr}, {&refused, &portsBeside, false, &refusal}},
+       "50.0"},
+      {"a state refused, then a state",
+       {{&refused, &portsBeside, false, &refusal}, {&inPart, &portsBeside, true, &takenInPart}},
+       "77.5"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CInstance target(m_world, m_features);
+    ASSERT_TRUE(target.IsMade()) << m_features.Log();
+    CHostInstance& host = target.Host();
+    target.Set("delay", 50.0f);
+    target.RunSilence(256);
+    // Set by the plug-in itself, as a controller sets it: the host's port stays at 50.
+    host.GetProcess().SetControlValue(delay, Parsed(host, "Delay", "120"));
+    for (const SRestore& restore : c.restores)
+    {
+      const std::size_t logBefore = m_features.Log().size();
+      target.SavedPorts() = *restore.ports;
+      EXPECT_EQ(target.RestoreWithPorts(*restore.chunk, nullptr) == LV2_STATE_SUCCESS, restore.taken);
+      const std::string said = m_features.Log().substr(logBefore);
+      if (restore.said != nullptr)
+        EXPECT_NE(said.find(*restore.said), std::string::npos) << said;
+      else
+        EXPECT_EQ(said, "");
+    }
+    target.RunSilence(256);
+    EXPECT_EQ(host.GetValueText(delay, host.GetControlValue(delay)), c.heard);
+  }
+}
+
 // A run in place longer than the host's largest block goes in pieces: a controller on a piece's
 // first frame, its last, or the frame past the run is queued once, in the piece it falls in.
 TEST_F(Lv2HostContractTest, ControllersOnAPiecesBoundaryAreQueuedOnceInTheirPiece)
@@ -398,9 +488,10 @@ std::map<std::string, float> WaveformPeaks(CHostInstance& host)
   return peaks;
 }
 
-// The ports a host sets before the first run, or the state it restores then, hold for that run: a
-// display period of a tone alike in both channels (its side silence) shows silence with the bypass
-// on, and a silent side in Mid-Side, not the run as the defaults would show it.
+// The ports a host sets before the first run, the state it restores then, or a controller at the
+// first run's frame 0, hold for that run: a display period of a tone alike in both channels (its
+// side silence) shows silence with the bypass on, and a silent side in Mid-Side, not the run as the
+// defaults would show it, nor a fade from them.
 TEST_F(Lv2HostContractTest, TheFirstRunTakesThePortsAndTheStateAsTheyStand)
 {
   constexpr std::uint32_t kFrames = 1024; // a display period of 882 frames at 44100 Hz
@@ -415,9 +506,10 @@ TEST_F(Lv2HostContractTest, TheFirstRunTakesThePortsAndTheStateAsTheyStand)
   const struct
   {
     const char* port;
+    int setting; // of the MIDI input settings: the port's index
     float first; // the largest of either curve (the tone peaks at 0.5)
     float second;
-  } cases[] = {{"bypass", 0.0f, 0.0f}, {"stereo_mode", 0.5f, 0.0f}};
+  } cases[] = {{"bypass", 0, 0.0f, 0.0f}, {"stereo_mode", 1, 0.5f, 0.0f}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.port);
@@ -430,9 +522,24 @@ TEST_F(Lv2HostContractTest, TheFirstRunTakesThePortsAndTheStateAsTheyStand)
     ASSERT_TRUE(restored.IsMade()) << m_features.Log();
     ASSERT_EQ(restored.Restore(saved), LV2_STATE_SUCCESS) << m_features.Log();
     runTone(restored);
-    for (CInstance* plugin : {&source, &restored})
+    // Controller 7 of channel 1 moves the port's control over its range.
+    const std::string setting = "setting" + std::to_string(c.setting);
+    CInstance controlled(m_world, m_features);
+    ASSERT_TRUE(controlled.IsMade()) << m_features.Log();
+    ASSERT_EQ(controlled.Restore(ZentuTest::MidiMappedStateChunk(
+                  "<" + setting +
+                  "><channel>1</channel><version>1</version><number>7</number><enabled>1</enabled>"
+                  "<curve>Linear</curve><min>0</min><max>1</max></" +
+                  setting + ">")),
+              LV2_STATE_SUCCESS)
+        << m_features.Log();
+    controlled.Forge({{0, 127}});
+    runTone(controlled);
+    for (CInstance* plugin : {&source, &restored, &controlled})
     {
-      SCOPED_TRACE(plugin == &source ? "ports set" : "state restored");
+      SCOPED_TRACE(plugin == &source     ? "ports set"
+                   : plugin == &restored ? "state restored"
+                                         : "a controller at frame 0");
       const std::map<std::string, float> peaks = WaveformPeaks(plugin->Host());
       ASSERT_EQ(peaks.size(), 2u);
       // Silence is exact.

@@ -15,7 +15,10 @@
 // port the host moves wins; a restore that brought none of the plug-in's state (a preset of ports
 // alone, a state refused) has none, and every port wins. A call without frames decides nothing:
 // a host may set its ports after it. The same comparison, with no saved port, takes a port again
-// whose write from the editor the host refused.
+// whose write from the editor the host refused, and every port the editor wrote once the host has
+// had the write a while (a preset chosen in the editor writes many): whatever the host did with it
+// (took it, refused it, took it later, set its own back when the touch ended), the plug-in runs
+// with what the host's port holds, and its state and its editor hold that too.
 
 #include "ControlPorts.h"
 #include "HostInstance.h"
@@ -88,9 +91,10 @@ public:
   // holds what it needs, and answers false once its thread has ended.
   virtual void SetUiRunner(const void* owner, UiRunner runner);
   // The host answered the editor's write of that port with another value: it kept its own (a host
-  // whose automation plays the control refuses the write). run() takes the port's value again at
-  // its next block that runs audio, so that the plug-in runs with what the host holds and shows,
-  // and the editor, which follows the plug-in, shows it too. Any thread.
+  // whose automation plays the control refuses the write); or it has had the editor's write a while,
+  // whatever it made of it. run() takes the port's value again at its next block that runs audio,
+  // so that the plug-in runs with what the host holds and shows, and the editor, which follows the
+  // plug-in, shows it too. Any thread.
   virtual void RetakePort(std::uint32_t port);
   // An editor opening on the instance counts as open from the UI's instantiate on: the cleanup, on
   // whatever thread, waits until the opening has ended (the editor known to the instance by then,

@@ -253,6 +253,8 @@ void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
       m_touches.BeforeValue(write.port, now);
       NoteWritten(write.port, write.value);
       m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
+      if (write.edited)
+        m_retakes.Written(write.port, now);
       continue;
     }
     if (!touches)
@@ -263,6 +265,15 @@ void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
       m_touches.LetGo(write.port);
   }
   m_touches.Settle(now);
+  RetakeWritten(now);
+}
+
+void CLv2Ui::RetakeWritten(CUiRetakes::Clock::time_point now)
+{
+  // After the let-gos just told: a host that sets its own value back at a let-go has done so.
+  m_retakes.TakeDue(
+      now, [this](std::uint32_t port) { return m_touches.IsHeld(port); },
+      [this](std::uint32_t port) { m_editors->RetakePort(port); });
 }
 
 void CLv2Ui::NoteWritten(std::uint32_t port, float value)
@@ -285,7 +296,7 @@ void CLv2Ui::HostShows(std::uint32_t port, float value)
   const float written = FloatOf(static_cast<std::uint32_t>(unanswered));
   const bool kept = written != value && !std::isnan(value);
   if (kept && m_editors)
-    m_editors->HostKept(port);
+    m_editors->RetakePort(port);
 }
 
 float CLv2Ui::HostShowed(std::uint32_t port) const
@@ -298,6 +309,10 @@ void CLv2Ui::LetGoOfHeld()
   // The host's touch automation would otherwise go on writing a control nobody holds any more; a
   // let-go held back for the host to record the last value is told now.
   m_touches.LetGoOfAll();
+  // Nothing of the editor's is held any more: the plug-in runs with what the host made of its
+  // writes.
+  if (m_editors)
+    m_retakes.TakeAll([this](std::uint32_t port) { m_editors->RetakePort(port); });
 }
 
 void CLv2Ui::TellSize()

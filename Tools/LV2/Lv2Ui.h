@@ -8,9 +8,12 @@
 // the editor closed. A control the host sets reaches the process through run(), and the editor
 // follows the process. An instance may have several editors at once (CUiEditors). A host that
 // gives ui:touch hears when a person takes hold of a control in the editor, before its first
-// value, and when they let go, once it has had the last value for a while (CUiTouches).
+// value, and when they let go, once it has had the last value for a while (CUiTouches). Whatever
+// the host did with the editor's values, the plug-in then runs with what its ports hold
+// (CUiRetakes).
 
 #include "Lv2UiEditors.h"
+#include "Lv2UiRetakes.h"
 #include "Lv2UiThread.h"
 #include "Lv2UiTouches.h"
 
@@ -92,8 +95,12 @@ private:
   // What the host's last port_event of the port said; nan when none came, or the plug-in has no
   // such port.
   float HostShowed(std::uint32_t port) const;
-  // An editor that closes while a control is held tells the host it was let go.
+  // An editor that closes while a control is held tells the host it was let go, and the plug-in
+  // takes every port the editor wrote again.
   void LetGoOfHeld();
+  // The ports the host has had the editor's last values of for a while, no longer held, are taken
+  // again by the plug-in.
+  void RetakeWritten(CUiRetakes::Clock::time_point now);
   // The host is told the editor's size when it changed.
   void TellSize();
 
@@ -113,6 +120,7 @@ private:
   int m_toldWidth = 0;
   int m_toldHeight = 0;
   CUiTouches m_touches;
+  CUiRetakes m_retakes;
   // Of each of the plug-in's control ports, by index: what the host's port_event, on whatever
   // thread, meets. Made once, as the editor opens.
   struct SPortShown

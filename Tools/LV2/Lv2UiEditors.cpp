@@ -176,9 +176,9 @@ bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
     return false;
   if (m_teller != &editor)
     return true;
-  m_outbox.Take([this, &writes](const CUiChannel::SEntry& entry) { Append(entry, writes); });
+  m_outbox.Take([this, &writes](const CUiChannel::SEntry& entry) { Append(entry, true, writes); });
   m_mailbox.Take([this, &writes](std::int32_t control, std::int32_t value) {
-    Append({CUiChannel::SEntry::EKind::kValue, control, value}, writes);
+    Append({CUiChannel::SEntry::EKind::kValue, control, value}, false, writes);
   });
   return true;
 }
@@ -205,14 +205,14 @@ void CUiEditors::AddUnknownToHost(const IEditor& editor, const std::function<flo
   }
 }
 
-void CUiEditors::HostKept(std::uint32_t port)
+void CUiEditors::RetakePort(std::uint32_t port)
 {
   const std::lock_guard<std::mutex> guard(m_lock);
   if (m_instance != nullptr)
     m_instance->RetakePort(port);
 }
 
-void CUiEditors::Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& writes) const
+void CUiEditors::Append(const CUiChannel::SEntry& entry, bool edited, std::vector<SWrite>& writes) const
 {
   const int port = m_instance->PortOfControl(entry.control);
   if (port < 0)
@@ -222,7 +222,10 @@ void CUiEditors::Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& wr
   if (entry.kind == CUiChannel::SEntry::EKind::kGesture)
     write.kind = entry.value != 0 ? SWrite::EKind::kGrab : SWrite::EKind::kRelease;
   else
+  {
     write.value = m_instance->PortValue(entry.control, entry.value);
+    write.edited = edited;
+  }
   writes.push_back(write);
 }
 

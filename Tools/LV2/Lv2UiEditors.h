@@ -59,6 +59,9 @@ public:
     EKind kind = EKind::kValue;
     std::uint32_t port = 0;
     float value = 0.0f; // kValue
+    // kValue: set in the editor (not by a controller, nor one the host did not know), so that the
+    // plug-in runs with what the host's port holds once the host has had it (CUiRetakes).
+    bool edited = false;
   };
 
   // The editors of that instance, made when it has none. On the UI thread.
@@ -89,8 +92,9 @@ public:
   void AddUnknownToHost(const IEditor& editor, const std::function<float(std::uint32_t port)>& hostShows,
                         std::vector<SWrite>& writes);
   // The host's thread: the host kept a value of its own for that port where the editor wrote
-  // another; the instance runs with the host's (CLv2Instance::RetakePort).
-  void HostKept(std::uint32_t port);
+  // another, or has had the editor's last value of it a while; the instance runs with what the
+  // host's port holds (CLv2Instance::RetakePort).
+  void RetakePort(std::uint32_t port);
 
 private:
   CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
@@ -104,7 +108,7 @@ private:
   void OnPluginSet(std::int32_t control, std::int32_t value);
   void OnPluginGesture(std::int32_t control, bool grabbed);
   IEditor* Showing() const { return m_editors.empty() ? nullptr : m_editors.back(); }
-  void Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& writes) const;
+  void Append(const CUiChannel::SEntry& entry, bool edited, std::vector<SWrite>& writes) const;
 
   std::shared_ptr<CUiThread> m_thread;
   CLv2Instance* m_instance; // written on the UI thread under m_lock

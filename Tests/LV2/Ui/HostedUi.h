@@ -42,6 +42,14 @@ struct SHostGives
   bool answers = false;
   // Shows the UI each control port's value once it is made, as Ardour and jalv do.
   bool showsPorts = true;
+  // What the host does with the UI's writes to the ports it does not keep (CHostedUi::KeepOwnValueOf).
+  enum class EWrites
+  {
+    kTakes,               // at once, as jalv does
+    kTakesLater,          // each kLater after it came
+    kTakesThenSetsOwnBack // at once, and kLater after it its own value comes back (its automation plays on)
+  };
+  EWrites writes = EWrites::kTakes;
   int x = 60;
   int y = 40;
 };
@@ -69,7 +77,7 @@ class CHostedUi
 public:
   CHostedUi(Display* x, const CLv2UiLibrary& library, CLv2Plugin& plugin, CLv2Features& features,
             const SHostGives& gives = SHostGives())
-    : m_x(x), m_library(library), m_plugin(plugin), m_answers(gives.answers)
+    : m_x(x), m_library(library), m_plugin(plugin), m_answers(gives.answers), m_writes(gives.writes)
   {
     top = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x, gives.y, 900, 700, 0, 0, 0x303030);
     parent = XCreateSimpleWindow(x, top, 10, 10, 880, 680, 0, 0, 0x505050);
@@ -128,11 +136,15 @@ public:
       m_library.Descriptor()->cleanup(handle);
     handle = nullptr;
   }
+  // How long a host that takes writes later holds each, or one that sets its own values back waits.
+  static constexpr std::chrono::milliseconds kLater{600};
+
   // One idle call of the host; false once the UI says it closed.
   bool Idle()
   {
     if (handle == nullptr)
       return false;
+    TakeLateWrites();
     Answer();
     return m_library.Idle()->idle(handle) == 0;
   }
@@ -144,6 +156,21 @@ public:
     m_kept.push_back(static_cast<std::uint32_t>(port));
   }
   Window Widget() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)); }
+  // Whether the host still holds writes it takes later, or its own values to set back.
+  bool HoldsLateWrites()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return !m_late.empty();
+  }
+  // When the UI last wrote to a port; the clock's start when it never did.
+  std::chrono::steady_clock::time_point LastWriteAt()
+  {
+    std::chrono::steady_clock::time_point at{};
+    for (const SHostCall& call : Calls())
+      if (call.kind == SHostCall::EKind::kWrite)
+        at = call.at;
+    return at;
+  }
 
   std::vector<std::pair<std::uint32_t, float>> Written()
   {
@@ -192,8 +219,29 @@ private:
       if (self->m_answers && std::find(self->m_toAnswer.begin(), self->m_toAnswer.end(), port) == self->m_toAnswer.end())
         self->m_toAnswer.push_back(port);
     }
-    if (!kept)
-      self->m_plugin.SetPort(static_cast<int>(port), value);
+    if (kept)
+      return;
+    const auto later = std::chrono::steady_clock::now() + kLater;
+    std::lock_guard<std::mutex> guard(self->m_lock);
+    if (self->m_writes == SHostGives::EWrites::kTakesLater)
+    {
+      self->m_late.push_back({port, value, later});
+      return;
+    }
+    if (self->m_writes == SHostGives::EWrites::kTakesThenSetsOwnBack)
+      self->m_late.push_back({port, self->m_plugin.PortValue(static_cast<int>(port)), later});
+    self->m_plugin.SetPort(static_cast<int>(port), value);
+  }
+
+  void TakeLateWrites()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    const auto now = std::chrono::steady_clock::now();
+    while (!m_late.empty() && m_late.front().due <= now)
+    {
+      m_plugin.SetPort(static_cast<int>(m_late.front().port), m_late.front().value);
+      m_late.erase(m_late.begin());
+    }
   }
 
   // The ports written since the last idle call, each with the value it holds now.
@@ -225,6 +273,14 @@ private:
   std::vector<std::pair<std::uint32_t, float>> m_written;
   std::vector<SHostCall> m_calls;
   bool m_answers;
+  SHostGives::EWrites m_writes;
+  struct SLateWrite
+  {
+    std::uint32_t port;
+    float value;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<SLateWrite> m_late;
   std::vector<std::uint32_t> m_kept;
   std::vector<std::uint32_t> m_toAnswer;
 };

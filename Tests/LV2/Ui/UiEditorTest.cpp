@@ -4,6 +4,8 @@
 
 #include "LV2/Ui/HostedUi.h"
 
+#include "Lv2UiRetakes.h"
+
 #include "Host/Live/FactorySkinPlaces.h"
 #include "Host/StateChunk.h"
 #include "Support/EnvironmentGuard.h"
@@ -127,13 +129,12 @@ TEST_F(UiEditorTest, AfterAltLetGoOverAnotherWindowAClickOnEachSwitchTurnsItOn)
 }
 
 // A host that keeps its own value of a control (its automation plays it) answers the editor's
-// write with that value: the plug-in runs with the host's value, and the editor shows it. A write
-// the host took and answers with stands. So for the first control port (a switch) and for the last
-// (a list of two, its second chosen).
+// write with that value, or says nothing (a host in Touch with its touch automation playing): the
+// plug-in runs with the host's value, and the editor shows it. A write the host took stands. So for
+// the first control port (a switch) and for the last (a list of two, its second chosen).
 TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHostsValue)
 {
   SHostGives gives;
-  gives.answers = true;
   const auto click = [this](CHostedUi& ui, int at, bool list) {
     const std::size_t windows = TopWindows(x).size();
     PointAt(x, ui.Widget(), at, kMenuButtonY);
@@ -155,11 +156,16 @@ TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHosts
     int at;
     bool list;
   } controls[] = {{"Bypass", kBypassButtonX, false}, {"Trigger Direction", kTriggerDirectionButtonX, true}};
-  for (const auto& control : controls)
+  for (const auto& [control, answers] : {std::pair{controls[0], true}, std::pair{controls[1], true},
+                                         std::pair{controls[0], false}, std::pair{controls[1], false}})
   {
-    SCOPED_TRACE(control.name);
+    SCOPED_TRACE(std::string(control.name) + (answers ? ", the host answering" : ", the host saying nothing"));
+    gives.answers = answers;
+    gives.touch = !answers;
     const int port = plugin->Port(control.name);
     ASSERT_GE(port, 0);
+    plugin->SetPort(port, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
     CHostedUi ui(x, *library, *plugin, features, gives);
     ASSERT_NE(ui.handle, nullptr) << features.Log();
     ASSERT_TRUE(AwaitPainted(ui));
@@ -413,6 +419,103 @@ TEST_F(UiEditorTest, AHostsPresetLoadsTheSameWithAnEditorAndNothingStaleReachesT
             << written[w].first << " = " << written[w].second;
       EXPECT_EQ(plugin->PortValue(delay), std::stof(c.heard));
     }
+  }
+}
+
+// The editor's own preset (Menu -> Factory Presets -> Flow) writes each port it changes, many at
+// once. Whatever the host does with the writes, the plug-in ends on what the host's ports hold, and
+// so do the state saved then and the editor: the preset's values where the host takes the writes,
+// at once or later; the host's own where it refuses them (a host in Touch, or one that takes them
+// and sets its own back before a block reads them: its ports never move), says so or not, or sets
+// its own back a while after taking them.
+TEST_F(UiEditorTest, TheEditorsOwnPresetEndsOnWhatTheHostsPortsHold)
+{
+  using EWrites = SHostGives::EWrites;
+  const struct
+  {
+    const char* label;
+    EWrites writes;
+    bool refuses;
+    bool answers;
+    bool presetHeld;
+  } cases[] = {
+      {"takes the writes", EWrites::kTakes, false, false, true},
+      {"takes the writes a while later", EWrites::kTakesLater, false, false, true},
+      {"refuses the writes and says nothing", EWrites::kTakes, true, false, false},
+      {"refuses the writes and answers with its own values", EWrites::kTakes, true, true, false},
+      {"takes the writes and sets its own values back a while later", EWrites::kTakesThenSetsOwnBack, false, false,
+       false},
+  };
+  // The host's values, each away from the preset's 0.
+  const std::pair<const char*, float> own[] = {{"Stereo Mode", 1.0f},
+                                               {"View Mode", 1.0f},
+                                               {"Delay", 42.0f},
+                                               {"Trigger Value", 0.5f},
+                                               {"Trigger Direction", 1.0f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    plugin.reset();
+    plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features);
+    ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+    for (const auto& [name, value] : own)
+    {
+      ASSERT_GE(plugin->Port(name), 0) << name;
+      plugin->SetPort(plugin->Port(name), value);
+    }
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+    const std::string stateBefore = plugin->Save();
+    SHostGives gives;
+    gives.answers = c.answers;
+    gives.writes = c.writes;
+    CHostedUi ui(x, *library, *plugin, features, gives);
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(ui));
+    if (c.refuses)
+      for (const int port : plugin->ControlInputs())
+        ui.KeepOwnValueOf(port);
+    const std::vector<std::uint32_t> delayShown = Area(ui.Widget(), kDelayKnobX, kValueY, 20);
+
+    const std::size_t windows = TopWindows(x).size();
+    ASSERT_NE(RightClickForPopUp(ui.Widget(), kMenuX, kMenuY, windows), 0u) << "no menu";
+    TypeKey(x, XK_f);
+    TypeKey(x, XK_Return);
+    ASSERT_TRUE(Eventually([&] {
+      return TopWindows(x).size() > windows + 1 && IsPainted(x, TopWindows(x).back().window);
+    })) << "no Factory Presets";
+    TypeKey(x, XK_Return);
+    // Every port written, what the host does later done, and the host had the writes a while.
+    ASSERT_TRUE(IdleUntil({&ui},
+                          [&] {
+                            for (const auto& [name, value] : own)
+                              if (ui.LastWritten(plugin->Port(name)) != 0.0f)
+                                return false;
+                            return !ui.HoldsLateWrites() &&
+                                   std::chrono::steady_clock::now() - ui.LastWriteAt() > WavelornLV2::CUiRetakes::kHold;
+                          }))
+        << ui.Written().size() << " writes";
+    // Blocks enough for the plug-in to take the ports again.
+    for (int round = 0; round < 3; ++round)
+    {
+      ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+      ui.Idle();
+    }
+
+    const std::string stateAfter = plugin->Save();
+    const std::vector<std::pair<std::uint32_t, float>> written = ui.Written();
+    for (const auto& [name, value] : own)
+    {
+      SCOPED_TRACE(name);
+      const int port = plugin->Port(name);
+      EXPECT_EQ(plugin->PortValue(port), c.presetHeld ? 0.0f : value);
+      EXPECT_EQ(StateValueOf(stateAfter, port), c.presetHeld ? "0" : StateValueOf(stateBefore, port));
+      EXPECT_EQ(std::count_if(written.begin(), written.end(),
+                              [port](const auto& write) { return static_cast<int>(write.first) == port; }),
+                1);
+    }
+    EXPECT_TRUE(IdleUntil({&ui}, [&] {
+      return (Area(ui.Widget(), kDelayKnobX, kValueY, 20) == delayShown) != c.presetHeld;
+    })) << "the editor shows a Delay the plug-in does not run with";
   }
 }
 
