@@ -5,6 +5,7 @@
 #include "Input/AudioFiles.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
+#include "ToneFile.h"
 
 #include "Support/TempFolder.h"
 
@@ -14,7 +15,6 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,23 +25,6 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 using SRun = ZentuTest::SProgramRun;
-
-// Writes a tone of frames as format, as the library writes it (its own fact count).
-bool WriteTone(const std::string& path, int format, int channels, int rate, int frames)
-{
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = static_cast<float>(0.4 * std::sin(0.01 * static_cast<double>(n)));
-  const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-  return sf_close(file) == 0 && written;
-}
 
 // The count of the file's fact chunk; the file's own when count is negative.
 std::uint32_t PatchFact(const std::string& path, std::int64_t count)
@@ -155,7 +138,7 @@ TEST_F(FactCountTest, ACountIsTrustedOnlyWhereItEndsInTheDataLastBlock)
   {
     SCOPED_TRACE(row.name);
     const std::string path = File("in.wav");
-    ASSERT_TRUE(WriteTone(path, row.format, row.channels, row.rate, row.frames));
+    ASSERT_TRUE(ZentuTest::WriteTone(path, row.format, row.channels, row.rate, row.frames));
     ASSERT_TRUE(row.cut == 0 || CutData(path, row.cut));
     const std::int64_t fact = PatchFact(path, row.fact);
     ASSERT_GT(fact, 0);

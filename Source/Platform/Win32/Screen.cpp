@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <thread>
 
 namespace Win32StandIn {
@@ -22,10 +23,13 @@ public:
   void Wake() override {}
 };
 
+// Made in place and never destroyed: a screen's destructor asks for it as the screen goes, and
+// asking must neither allocate (memory may be short then) nor throw.
 IScreen& NullScreen()
 {
-  static CNullScreen& screen = *new CNullScreen;
-  return screen;
+  alignas(CNullScreen) static unsigned char storage[sizeof(CNullScreen)];
+  static CNullScreen* const screen = new (storage) CNullScreen;
+  return *screen;
 }
 
 std::atomic<IScreen*> g_screen{nullptr}; // none set
