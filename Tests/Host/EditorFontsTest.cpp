@@ -123,4 +123,51 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
   }
 }
 
+// The words of a snapshot made under the font configuration, one row of pixels after another;
+// empty when no snapshot was made.
+std::vector<unsigned char> WordPixels(const ZentuTest::CTempFolder& folder, const ZentuTest::CPrivateFontConfig& fonts)
+{
+  const std::string snapshot = (folder.Path() / "editor.png").string();
+  std::filesystem::remove(snapshot);
+  ZentuTest::CHostProgram program(
+      WAVELORN_HOST_PROGRAM,
+      {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(), "--snapshot", snapshot},
+      {fonts.Variable()}, (folder.Path() / "out").string(), (folder.Path() / "err").string());
+  if (!program.IsStarted() || program.Wait() != kExitOK)
+    return {};
+  const ZentuTest::SRgbImage image = ZentuTest::ReadRgb(snapshot);
+  std::vector<unsigned char> pixels;
+  for (const SArea& area : kWordAreas)
+    for (unsigned y = area.top; y < area.bottom && y < image.height; ++y)
+      for (unsigned x = area.left; x < area.right && x < image.width; ++x)
+        pixels.insert(pixels.end(), image.At(x, y), image.At(x, y) + 3);
+  return pixels;
+}
+
+// Without fontconfig's rules a pi font can come first in fontconfig's order: URW's Dingbats maps
+// the Latin code points to its own glyphs, and fontconfig lists it for English. The editor takes
+// the next font, whose letters are letters, and draws what it draws with that font alone.
+TEST(EditorFontsTest, APiFontFirstInFontconfigsOrderGivesWayToAFontOfLetters)
+{
+  const std::filesystem::path urw = "/usr/share/fonts/opentype/urw-base35";
+  const std::filesystem::path pi = urw / "D050000L.otf";
+  const std::filesystem::path letters = urw / "NimbusSans-Regular.otf";
+  for (const std::filesystem::path& font : {pi, letters})
+    ASSERT_TRUE(std::filesystem::exists(font))
+        << font << " is missing (fonts-urw-base35, which scripts/install-deps installs with imagemagick)";
+  ZentuTest::CTempFolder folder("wavelorn-fonts-");
+  const std::filesystem::path both = folder.Path() / "both";
+  const std::filesystem::path alone = folder.Path() / "alone";
+  for (const std::filesystem::path& fonts : {both, alone})
+  {
+    std::filesystem::create_directory(fonts);
+    std::filesystem::copy_file(letters, fonts / letters.filename());
+  }
+  std::filesystem::copy_file(pi, both / pi.filename());
+  const std::vector<unsigned char> withPi = WordPixels(folder, ZentuTest::CPrivateFontConfig({both.string()}));
+  const std::vector<unsigned char> withoutPi = WordPixels(folder, ZentuTest::CPrivateFontConfig({alone.string()}));
+  ASSERT_FALSE(withoutPi.empty()) << "no snapshot with the letters' font alone";
+  EXPECT_TRUE(withPi == withoutPi) << "the editor's words are not drawn in the font of letters";
+}
+
 } // namespace

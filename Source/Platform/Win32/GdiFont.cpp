@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -448,8 +449,27 @@ CSharedFace* OpenScalable(CMatch const& match)
   return shared && FT_IS_SCALABLE(shared->face) ? shared : nullptr;
 }
 
+// Whether the face's Latin code points draw Latin letters. A PostScript pi font (URW's Dingbats, for
+// one) maps them to its own glyphs through its built-in encoding, and fontconfig, which looks only
+// at the code points, lists it for English; its glyph names tell it apart.
+bool DrawsLetters(FT_Face face)
+{
+  FT_UInt const index = FT_Get_Char_Index(face, 'A');
+  if (index == 0)
+    return false;
+  char const* format = FT_Get_Font_Format(face);
+  bool const named = format && (std::strcmp(format, "CFF") == 0 || std::strcmp(format, "Type 1") == 0);
+  char name[64] = {};
+  if (!named || !FT_HAS_GLYPH_NAMES(face) || FT_Get_Glyph_Name(face, index, name, sizeof name) != 0)
+    return true;
+  return std::strcmp(name, "A") == 0 || std::strcmp(name, "uni0041") == 0 || std::strcmp(name, "u0041") == 0;
+}
+
 // The family's face, else that of "DejaVu Sans", else the nearest to both that FreeType can
-// scale: a machine without either still shows its words. None only where no font can be scaled.
+// scale and that draws letters at the letters' code points, else the nearest it can scale: a
+// machine without either family still shows its words, under a configuration without
+// fontconfig's rules too, where a symbol font can come first. None only where no font can be
+// scaled.
 CSharedFace* OpenFace(char const* family, LONG weight, bool italic, CMatch& match)
 {
   for (char const* asked : {family, strcasecmp(family, kFallbackFamily) != 0 ? kFallbackFamily : ""})
@@ -457,11 +477,19 @@ CSharedFace* OpenFace(char const* family, LONG weight, bool italic, CMatch& matc
       if (CSharedFace* shared = OpenScalable(match))
         return shared;
   FcFontSet const* sorted = SortedFonts(family, weight, italic);
+  CMatch first;
+  CSharedFace* firstShared = nullptr;
   for (int n = 0; sorted && n < sorted->nfont; ++n)
     if (Scalable(sorted->fonts[n]) && ReadMatch(sorted->fonts[n], match))
       if (CSharedFace* shared = OpenScalable(match))
-        return shared;
-  return nullptr;
+      {
+        if (DrawsLetters(shared->face))
+          return shared;
+        if (!firstShared)
+          first = match, firstShared = shared;
+      }
+  match = first;
+  return firstShared;
 }
 
 std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
