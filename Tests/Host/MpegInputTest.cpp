@@ -378,6 +378,12 @@ TEST_F(MpegInputTest, AnMp3InAWavIsRenderedAsItsStreamAlone)
                   std::to_string(cutWrapped.samples.size() / static_cast<std::size_t>(row.channels)) + " frames"),
               std::string::npos)
         << cutWrapped.run.err;
+    // Cut inside its first frame: refused as the stream alone is, in the same words.
+    const SRendered early =
+        Render("in.wav", file.substr(0, file.size() - row.stream.size() % 2 - row.stream.size() + 100));
+    EXPECT_EQ(early.run.code, kExitFile);
+    EXPECT_NE(early.run.err.find("it holds not one whole frame of MPEG audio that decodes"), std::string::npos)
+        << early.run.err;
   }
 }
 

@@ -16,8 +16,9 @@ namespace {
 // What the host finds of an Ogg or MPEG file the library refuses for the reason it gives, where
 // the library's words are not true of it: "" where it finds nothing to say. The MPEG decoder calls
 // a file in which it finds no whole frame one that does not exist; the Ogg decoders call a
-// file cut before its first page of audio, or damaged in a page, malformed.
-std::string RefusalFound(int fd, std::uint64_t length, const std::string& reason)
+// file cut before its first page of audio, or damaged in a page, malformed. MPEG audio in a WAV
+// goes to the same decoder, whose words are no truer of it there.
+std::string RefusalFound(int fd, std::uint64_t length, const SDeclaredFormat& declared, const std::string& reason)
 {
   unsigned char start[4] = {};
   if (::pread(fd, start, sizeof start, 0) != sizeof start)
@@ -34,8 +35,10 @@ std::string RefusalFound(int fd, std::uint64_t length, const std::string& reason
       return "it is damaged: one of its Ogg pages does not read back whole";
     return {};
   }
+  const bool notFound = reason.find("possibly a pipe") != std::string::npos;
   const bool mpeg = std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start);
-  if (mpeg && (reason.find("possibly a pipe") != std::string::npos || reason == "Unspecified internal error"))
+  if ((mpeg && (notFound || reason == "Unspecified internal error")) ||
+      (notFound && declared.container == SF_FORMAT_WAV))
     return "it holds not one whole frame of MPEG audio that decodes (cut short or damaged?)";
   return {};
 }
@@ -57,7 +60,7 @@ std::string LibraryRefusal(int fd, std::uint64_t size, const SDeclaredFormat& de
   if (declared.container == SF_FORMAT_AU)
     if (std::string au = AuRefusal(fd, size); !au.empty())
       return au;
-  if (std::string found = RefusalFound(fd, size, reason); !found.empty())
+  if (std::string found = RefusalFound(fd, size, declared, reason); !found.empty())
     return found;
   if (std::string missed = MissedDataChunk(declared, reason); !missed.empty())
     return missed;
