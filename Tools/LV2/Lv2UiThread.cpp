@@ -3,6 +3,7 @@
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
+#include "Zentu/System/ExitGate.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -54,11 +55,6 @@ void EndAtExit()
     shared.thread->EndWithin(kExitPatience);
 }
 
-void Arrange(std::once_flag& once)
-{
-  std::call_once(once, [] { std::atexit(EndAtExit); });
-}
-
 const char* WindowClass()
 {
   static const bool registered = [] {
@@ -98,7 +94,7 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
 void CUiThread::EndFromLoad()
 {
   static std::once_flag atLoad;
-  Arrange(atLoad);
+  Zentu::System::RunAtExitOnce(atLoad, EndAtExit);
 }
 
 void CUiThread::EndBeforeExitTakesDown()
@@ -108,7 +104,7 @@ void CUiThread::EndBeforeExitTakesDown()
   // Once: each time would add to what the process keeps until its end, an editor's open and close
   // after another.
   static std::once_flag afterFirstEditor;
-  Arrange(afterFirstEditor);
+  Zentu::System::RunAtExitOnce(afterFirstEditor, EndAtExit);
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)

@@ -9,7 +9,7 @@ set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_
   BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
 target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Hosting)
 # The instance is reached through its virtual calls only: none of its code is linked here.
-target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
+target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas zentu_exitgate
   PkgConfig::LV2)
 zentu_keeps_statics(wavelorn_lv2_ui)
 # Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and

@@ -10,6 +10,8 @@
 
 #include "Zentu/XmlReader/SaxReader.h"
 
+#include "Zentu/System/ExitGate.h"
+
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -27,9 +29,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -168,10 +168,6 @@ private:
 // How long the process's exit waits for the users inside, whose reading stops at once.
 constexpr std::chrono::seconds kExitPatience(2);
 
-// The users the calling thread counts inside: an exit called from inside a reading (its handler's
-// callback) runs the exit handlers on that thread, which would otherwise wait for itself.
-thread_local int t_inside = 0;
-
 void CloseAtExit();
 
 class CXercesReader final : public IReader
@@ -180,13 +176,13 @@ public:
   bool Enter() override
   {
     // Before the platform's first set-up, whose own exit handlers come after and so run before.
-    std::call_once(m_closedFromSetUp, [] { std::atexit(CloseAtExit); });
-    if (!ComeIn())
+    System::RunAtExitOnce(m_closedFromSetUp, CloseAtExit);
+    if (!m_gate.ComeIn())
       return false;
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_broken)
     {
-      GoOut();
+      m_gate.GoOut();
       return false;
     }
     try
@@ -198,7 +194,7 @@ public:
     {
       // The platform's count stays raised over an incomplete state: any later use would crash.
       m_broken = true;
-      GoOut();
+      m_gate.GoOut();
       return false;
     }
   }
@@ -220,20 +216,12 @@ public:
       }
       m_memory.terminating = false;
     }
-    GoOut();
+    m_gate.GoOut();
   }
 
   // The process is ending: no user comes in from now on, a reading stops at its next element, and
   // the users inside are waited for (all but the calling thread's own).
-  void Close()
-  {
-    std::unique_lock<std::mutex> guard(m_gateLock);
-    m_ending.store(true);
-    if (m_waitedOut)
-      return;
-    const int own = t_inside;
-    m_waitedOut = !m_left.wait_for(guard, kExitPatience, [this, own] { return m_inside <= own; });
-  }
+  void Close() { m_gate.Close(kExitPatience); }
 
   ERead Read(const char* bytes, std::size_t size, const char* name, IContentHandler& handler) override
   {
@@ -241,7 +229,7 @@ public:
     {
       // Every Xerces object dies before the platform may be terminated.
       xercesc::SecurityManager security;
-      CSaxHandler saxHandler(handler, m_ending);
+      CSaxHandler saxHandler(handler, m_gate.Ending());
       std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
       // Nothing a document says may reach the network or the file system.
       reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
@@ -255,7 +243,7 @@ public:
       xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes), size, name);
       reader->parse(source);
       // After the statics the first reading made, whose exit handlers run before this one.
-      std::call_once(m_closedFromRead, [] { std::atexit(CloseAtExit); });
+      System::RunAtExitOnce(m_closedFromRead, CloseAtExit);
       return ERead::kRead;
     }
     catch (const CStopReading&)
@@ -277,26 +265,6 @@ public:
   }
 
 private:
-  bool ComeIn()
-  {
-    const std::lock_guard<std::mutex> guard(m_gateLock);
-    if (m_ending.load())
-      return false;
-    ++m_inside;
-    ++t_inside;
-    return true;
-  }
-
-  void GoOut()
-  {
-    {
-      const std::lock_guard<std::mutex> guard(m_gateLock);
-      --m_inside;
-      --t_inside;
-    }
-    m_left.notify_all();
-  }
-
   std::mutex m_lock;
   bool m_broken = false;
   CThrowingPanicHandler m_panicHandler;
@@ -306,11 +274,7 @@ private:
   // platform's first set-up and once after the first document read.
   std::once_flag m_closedFromSetUp;
   std::once_flag m_closedFromRead;
-  std::mutex m_gateLock;
-  std::condition_variable m_left;
-  int m_inside = 0;
-  std::atomic<bool> m_ending{false};
-  bool m_waitedOut = false; // the patience ran out once: the second run does not wait again
+  System::TExitGate<CXercesReader> m_gate;
 };
 
 // Never destroyed: an editor's thread may still read its skin while exit() runs the process's exit
