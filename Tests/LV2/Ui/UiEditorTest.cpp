@@ -156,9 +156,12 @@ TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHosts
     int at;
     bool list;
   } controls[] = {{"Bypass", kBypassButtonX, false}, {"Trigger Direction", kTriggerDirectionButtonX, true}};
-  for (const auto& [control, answers] : {std::pair{controls[0], true}, std::pair{controls[1], true},
-                                         std::pair{controls[0], false}, std::pair{controls[1], false}})
+  for (const auto& row : {std::pair{controls[0], true}, std::pair{controls[1], true}, std::pair{controls[0], false},
+                          std::pair{controls[1], false}})
   {
+    // Named, not bound: a lambda may not take a structured binding in C++17.
+    const auto& control = row.first;
+    const bool answers = row.second;
     SCOPED_TRACE(std::string(control.name) + (answers ? ", the host answering" : ", the host saying nothing"));
     gives.answers = answers;
     gives.touch = !answers;
