@@ -717,14 +717,21 @@ struct CX11Screen::SState
   {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.border_pixel = 0;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                             FocusChangeMask | KeymapStateMask;
+    // The screen's own visual and colormap, whatever the other program's window has (a toolkit
+    // gives its windows a colormap of their own, or a visual with alpha): the pictures are made for
+    // that visual, and the window is one with the menus and dialogs that open over it. A capture
+    // that reads the windows of each colormap through the lowest of them (xwd) would otherwise read
+    // the editor through the other program's main window beneath it, which holds nothing there.
+    attributes.colormap = DefaultColormap(display, DefaultScreen(display));
     s.client = top.client;
     const unsigned long create = NextRequest(display);
     s.xWindow = XCreateWindow(display, s.parent, 0, 0, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
-                              static_cast<unsigned>(std::max<LONG>(1, Height(s.client))), 0, CopyFromParent,
-                              InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+                              static_cast<unsigned>(std::max<LONG>(1, Height(s.client))), 0, depth, InputOutput,
+                              visual, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
     XSync(display, False);
     if (s.xWindow == 0 || MetError(display, create))
     {

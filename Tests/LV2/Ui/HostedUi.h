@@ -50,6 +50,9 @@ struct SHostGives
     kTakesThenSetsOwnBack // at once, and kLater after it its own value comes back (its automation plays on)
   };
   EWrites writes = EWrites::kTakes;
+  // Its windows have a colormap of their own, as a toolkit's have, and the one the editor is in lies
+  // over the host's main window (CHostedUi::beneath).
+  bool ownColormap = false;
   int x = 60;
   int y = 40;
 };
@@ -79,8 +82,18 @@ public:
             const SHostGives& gives = SHostGives())
     : m_x(x), m_library(library), m_plugin(plugin), m_answers(gives.answers), m_writes(gives.writes)
   {
+    if (gives.ownColormap)
+    {
+      m_colormap = XCreateColormap(x, DefaultRootWindow(x), DefaultVisual(x, DefaultScreen(x)), AllocNone);
+      beneath = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x - 40, gives.y - 30, 1000, 800, 0, 0, 0x202020);
+      XSetWindowColormap(x, beneath, m_colormap);
+      XMapWindow(x, beneath);
+    }
     top = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x, gives.y, 900, 700, 0, 0, 0x303030);
     parent = XCreateSimpleWindow(x, top, 10, 10, 880, 680, 0, 0, 0x505050);
+    if (m_colormap != 0)
+      for (const Window own : {top, parent})
+        XSetWindowColormap(x, own, m_colormap);
     XMapWindow(x, parent);
     XMapWindow(x, top);
     XSync(x, False);
@@ -125,6 +138,10 @@ public:
   {
     Close();
     XDestroyWindow(m_x, top);
+    if (beneath != 0)
+      XDestroyWindow(m_x, beneath);
+    if (m_colormap != 0)
+      XFreeColormap(m_x, m_colormap);
     XSync(m_x, False);
   }
   CHostedUi(const CHostedUi&) = delete;
@@ -195,6 +212,7 @@ public:
 
   Window top = 0;
   Window parent = 0;
+  Window beneath = 0; // the host's main window, with a colormap of its own, when it has one
   LV2UI_Handle handle = nullptr;
   LV2UI_Widget widget = nullptr;
   std::pair<int, int> asked{0, 0};
@@ -260,6 +278,7 @@ private:
   }
 
   Display* m_x;
+  Colormap m_colormap = 0;
   const CLv2UiLibrary& m_library;
   CLv2Plugin& m_plugin;
   LV2UI_Resize m_resize{};

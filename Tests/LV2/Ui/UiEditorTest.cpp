@@ -10,6 +10,8 @@
 #include "Host/StateChunk.h"
 #include "Support/EnvironmentGuard.h"
 #include "Support/Eventually.h"
+#include "Support/ProcessEnd.h"
+#include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
 #include "Support/Watchdog.h"
 
@@ -27,7 +29,11 @@
 #include <algorithm>
 #include <cstring>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +45,43 @@ namespace {
 
 using namespace ZentuTest;
 using namespace FactorySkinPlaces;
+
+// The window as a person's screenshot of it takes it (xwd, read by ImageMagick), row by row as
+// 0xRRGGBB; no pixels when it could not be taken.
+SPicture CapturedByXwd(const std::string& displayName, Window window, const CTempFolder& folder)
+{
+  SPicture picture;
+  char id[32] = {};
+  std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(window));
+  const std::string xwd = (folder.Path() / "capture.xwd").string();
+  const std::string ppm = (folder.Path() / "capture.ppm").string();
+  if (RunToEnd({"xwd", "-silent", "-display", displayName, "-id", id, "-out", xwd}) != 0 ||
+      RunToEnd({"convert", xwd, "-depth", "8", ppm}) != 0)
+    return picture;
+  std::ifstream in(ppm, std::ios::binary);
+  // The header's words, past the comments (the window's name) between them.
+  const auto word = [&in] {
+    std::string text;
+    while (in >> text && text[0] == '#')
+      in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    return text;
+  };
+  const std::string magic = word();
+  const int width = std::atoi(word().c_str());
+  const int height = std::atoi(word().c_str());
+  const int most = std::atoi(word().c_str());
+  in.get();
+  if (!in || magic != "P6" || most != 255 || width <= 0 || height <= 0)
+    return picture;
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+    return picture;
+  for (std::size_t at = 0; at < bytes.size(); at += 3)
+    picture.pixels.push_back((std::uint32_t{bytes[at]} << 16) | (std::uint32_t{bytes[at + 1]} << 8) | bytes[at + 2]);
+  picture.width = width;
+  picture.height = height;
+  return picture;
+}
 
 TEST_F(UiEditorTest, TheEditorIsAChildOfTheHostsWindowOfItsOwnSizeAndAsksTheHostForIt)
 {
@@ -655,6 +698,59 @@ TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
   PointAt(x, box, 40, 40);
   TypeKey(x, XK_Escape);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return ClientWindowHolding(x, "About") == 0; })) << "Escape left the box open";
+}
+
+// A host whose windows have a colormap of their own, as a toolkit's have, the editor's window lying
+// over the host's main window: a screenshot of the host's window while the editor's menu is open
+// shows the editor's picture, as the screen does. (xwd reads the windows of each colormap through
+// the lowest of them: had the editor the host's colormap, it would be read through the main window
+// beneath, which holds nothing there, and come out black.)
+TEST_F(UiEditorTest, AScreenshotOfTheHostsWindowShowsTheEditorUnderItsOpenMenu)
+{
+  SHostGives gives;
+  gives.ownColormap = true;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const std::size_t windows = TopWindows(x).size();
+  const Window menu = RightClickForPopUp(ui.Widget(), kMenuX, kMenuY, windows);
+  ASSERT_NE(menu, 0u);
+  const CTempFolder folder("wavelorn-capture-");
+  const SPicture captured = CapturedByXwd(display.GetName(), ui.top, folder);
+  const SPicture shown = ShownPicture(x, ui.Widget());
+  const SPlace editorPlace = PlaceOnScreen(x, ui.Widget());
+  const SPlace menuPlace = PlaceOnScreen(x, menu);
+  const SPlace hostPlace = PlaceOnScreen(x, ui.top);
+  TypeKey(x, XK_Escape);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return TopWindows(x).size() == windows; })) << "Escape left the menu open";
+  ASSERT_FALSE(captured.pixels.empty()) << "xwd took no screenshot";
+  ASSERT_FALSE(shown.pixels.empty());
+  const int left = editorPlace.left - hostPlace.left;
+  const int top = editorPlace.top - hostPlace.top;
+  ASSERT_LE(left + shown.width, captured.width);
+  ASSERT_LE(top + shown.height, captured.height);
+  // Where the menu covers the editor, the editor's own window reads nothing.
+  const auto underMenu = [&](int px, int py) {
+    const int sx = editorPlace.left + px;
+    const int sy = editorPlace.top + py;
+    return sx >= menuPlace.left && sx < menuPlace.left + menuPlace.width && sy >= menuPlace.top &&
+           sy < menuPlace.top + menuPlace.height;
+  };
+  std::size_t compared = 0;
+  std::size_t differing = 0;
+  std::size_t black = 0;
+  for (int py = 0; py < shown.height; ++py)
+    for (int px = 0; px < shown.width; ++px)
+    {
+      if (underMenu(px, py))
+        continue;
+      const std::uint32_t pixel = captured.At(left + px, top + py);
+      ++compared;
+      differing += pixel != shown.At(px, py) ? 1 : 0;
+      black += pixel == 0 ? 1 : 0;
+    }
+  EXPECT_GT(compared, shown.pixels.size() / 2);
+  EXPECT_EQ(differing, 0u) << black << " of the " << compared << " pixels of the editor beside the menu are black";
 }
 
 // The waveform and the histogram move with the audio the host runs through the plug-in.
