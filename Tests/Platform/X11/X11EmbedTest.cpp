@@ -421,6 +421,36 @@ TEST_F(X11EmbedTest, TheWindowIsAChildOfTheParentOfItsOwnFixedSizeShowingItsPict
   EXPECT_TRUE(PumpUntil([&] { return ZentuTest::ShownPixels(host, shown, 240, 160) == CaptureWindow(window).pixels; }));
 }
 
+// The other program's window has a visual with alpha, as a toolkit's may: the embedded window
+// shows its picture all the same, made for the screen's own visual.
+TEST_F(X11EmbedTest, InAWindowWithAlphaItShowsItsPicture)
+{
+  XVisualInfo alpha{};
+  if (XMatchVisualInfo(host, DefaultScreen(host), 32, TrueColor, &alpha) == 0)
+    GTEST_SKIP() << "the display has no 32-bit visual";
+  XSetWindowAttributes attributes{};
+  attributes.colormap = XCreateColormap(host, DefaultRootWindow(host), alpha.visual, AllocNone);
+  attributes.background_pixel = 0xFF404040;
+  attributes.border_pixel = 0;
+  const unsigned long mask = CWColormap | CWBackPixel | CWBorderPixel;
+  const Window alphaTop = XCreateWindow(host, DefaultRootWindow(host), 700, 120, 300, 250, 0, 32, InputOutput,
+                                        alpha.visual, mask, &attributes);
+  const Window alphaParent =
+      XCreateWindow(host, alphaTop, 10, 10, 260, 200, 0, 32, InputOutput, alpha.visual, mask, &attributes);
+  XMapWindow(host, alphaParent);
+  XMapWindow(host, alphaTop);
+  XSync(host, False);
+  second = CreateWindowExA(0, EmbeddedClass(), "Second", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
+  screen->Embed(second, alphaParent);
+  ShowWindow(second, SW_SHOWNORMAL);
+  ASSERT_TRUE(PumpUntil([this] { return IsOnScreen(XWindow(second)); }));
+  EXPECT_TRUE(PumpUntil(
+      [&] { return ZentuTest::ShownPixels(host, XWindow(second), 200, 150) == CaptureWindow(second).pixels; }));
+  DestroyWindow(second);
+  XDestroyWindow(host, alphaTop);
+  XFreeColormap(host, attributes.colormap);
+}
+
 // The other program moves the embedded window within its own (to centre it), or moves its whole
 // window: the stand-in window follows, at once or with the pointer's next visit.
 TEST_F(X11EmbedTest, TheStandInWindowFollowsWhereTheOtherProgramPutsIt)
