@@ -420,6 +420,76 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     }
 }
 
+// A FLAC file whose Vorbis comment gives lengths that run past its block (one byte of its vendor
+// string's length or of its count of comments turned over), which the decoder takes for damage to
+// the whole stream: the block is passed over, said once with its place, and all the audio is
+// rendered, by name and streamed in alike.
+TEST(FlacCommentDamaged, IsPassedOverAndAllTheAudioRendered)
+{
+  CTempFolder folder("wavelorn-flac-comment-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+  // The blocks after the magic, each a byte of its type and 24 bits of its length, to the comment.
+  const auto blockBytes = [&](std::size_t at) {
+    std::size_t size = 0;
+    for (std::size_t n = 1; n <= 3; ++n)
+      size = size << 8 | static_cast<unsigned char>(bytes[at + n]);
+    return size;
+  };
+  std::size_t comment = 4;
+  while (comment + 4 <= bytes.size() && (bytes[comment] & 0x7F) != 4 && (bytes[comment] & 0x80) == 0)
+    comment += 4 + blockBytes(comment);
+  ASSERT_EQ(bytes[comment] & 0x7F, 4);
+  const std::string held = std::to_string(blockBytes(comment));
+  const std::size_t vendor = static_cast<unsigned char>(bytes[comment + 4]);
+  ASSERT_EQ(bytes.compare(comment + 5, 3, std::string(3, '\0')), 0) << "a vendor string of under 256 bytes";
+  const std::size_t count = comment + 8 + vendor;
+  const std::string block = "its Vorbis comment block at byte " + std::to_string(comment) + " ";
+  const std::string passedOver = "; the block is passed over, and its tags are not read";
+  const struct
+  {
+    const char* name;
+    std::size_t at; // the byte turned over
+    unsigned char bits;
+    std::string words;
+  } rows[] = {
+      // As in a file flac writes: 86 to 89.
+      {"its vendor string's length", comment + 6, 0x42,
+       "gives its vendor string " + std::to_string(vendor + 0x420000) + " bytes, of the " + held + " the block holds"},
+      {"the top byte of its vendor string's length", comment + 7, 0x01,
+       "gives its vendor string " + std::to_string(vendor + 0x1000000) + " bytes, of the " + held + " the block holds"},
+      {"its count of comments", count + 2, 0x42,
+       "counts " + std::to_string(static_cast<unsigned char>(bytes[count]) + 0x420000) + " comments in a block of " +
+           held + " bytes"},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const std::filesystem::path streamedOut = folder.Path() / "streamed.wav";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string damaged = bytes;
+    damaged[row.at] = static_cast<char>(damaged[row.at] ^ row.bits);
+    WriteFile(input, damaged);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    const std::string words = "is damaged: " + block + row.words + passedOver + "\n";
+    EXPECT_EQ(run.err, "wavelorn-host: warning: the metadata of '" + input.string() + "' " + words);
+    EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == clean);
+    const ZentuTest::SProgramRun streamed =
+        ZentuTest::RunWithStreamedInput(folder.Path(), damaged, streamedOut.string());
+    EXPECT_EQ(streamed.code, kExitOK);
+    EXPECT_EQ(streamed.err, "wavelorn-host: warning: the metadata of '-' " + words);
+    EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
+  }
+}
+
 // The stream information's MD5 sum made none, as many encoders leave it.
 std::string NoSum(std::string bytes)
 {

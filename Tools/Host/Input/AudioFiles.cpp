@@ -445,6 +445,11 @@ void CFileSource::OpenDecoder(SOpening& opening)
   std::string streamInfo;
   if (FlacLibraryStreamInfo(m_fd, length, streamInfoAt, streamInfo))
     m_io->AddField(streamInfoAt, std::move(streamInfo));
+  // Nor one whose Vorbis comment runs past its end: it is shown padding there.
+  std::uint64_t commentAt = 0;
+  std::string comment;
+  if (FlacLibraryComment(m_fd, length, commentAt, comment))
+    m_io->AddField(commentAt, std::move(comment));
   opening.links = FindOggLinks(m_fd, length);
   if (!opening.links.empty())
     opening.shown = ShowOggLink(*m_io, m_fd, opening.links.front());
@@ -755,6 +760,15 @@ void CFileSource::SetUpFlac(const SOpening& opening)
       m_headerMended += (m_headerMended.empty() ? "" : "; ") + words;
   }
   m_flacFile = std::make_unique<CSourceFile>(m_fd, opening.size, kReadBuffer);
+  // The host's decoder is the library's: it takes the damaged comment for damage to the stream.
+  std::uint64_t commentAt = 0;
+  std::string comment;
+  if (FlacLibraryComment(m_fd, opening.size, commentAt, comment))
+  {
+    m_flacFile->AddField(commentAt, std::move(comment));
+    m_metadataDamage = "its Vorbis comment block at byte " + std::to_string(commentAt) + " " + metadata.commentDamage +
+                       "; the block is passed over, and its tags are not read";
+  }
   m_flac = std::make_unique<CFlacReader>(m_flacFile->io, m_flacFile.get(), m_info.channels, m_info.frames);
 }
 

@@ -93,6 +93,32 @@ std::uint32_t RateOfCode(unsigned code, const unsigned char* extra)
   return static_cast<std::uint32_t>(BigEndian(extra, 2)) * (code == 14 ? 10 : 1);
 }
 
+// The decoder reads no more comments than this, and takes a count above it for damage.
+constexpr std::uint32_t kMostComments = 100000;
+
+// How the Vorbis comment block whose body of size bytes starts at at runs past its end where the
+// decoder reads it: its vendor string's length, or a count of comments that neither it nor the
+// block holds; "" where it does not.
+std::string CommentDamage(int fd, std::uint64_t at, std::uint64_t size)
+{
+  // The vendor string's length and the count of comments, 4 bytes each, around the string.
+  constexpr std::uint64_t kFields = 8;
+  unsigned char bytes[4];
+  if (size < kFields || ::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4)
+    return {};
+  const std::uint64_t vendor = LittleEndian(bytes, 4);
+  if (vendor > size - kFields)
+    return "gives its vendor string " + std::to_string(vendor) + " bytes, of the " + std::to_string(size) +
+           " the block holds";
+  if (::pread(fd, bytes, 4, static_cast<off_t>(at + 4 + vendor)) != 4)
+    return {};
+  // Each comment takes 4 bytes of its length at least.
+  const std::uint64_t count = LittleEndian(bytes, 4);
+  if (count > kMostComments && count > (size - kFields - vendor) / 4)
+    return "counts " + std::to_string(count) + " comments in a block of " + std::to_string(size) + " bytes";
+  return {};
+}
+
 } // namespace
 
 bool ReadFlacFrameHeader(const unsigned char* bytes, std::size_t size, SFlacFrameHeader& header)
@@ -223,6 +249,12 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     const std::uint64_t size = BigEndian(bytes + 1, 3);
     // A block said to run past the file's end is read only as far as it goes.
     metadata.bytes += std::min(size, length - (at + 4));
+    constexpr unsigned kVorbisComment = 4;
+    if ((bytes[0] & 0x7F) == kVorbisComment && metadata.damagedCommentAt == 0 && at + 4 + size <= length)
+    {
+      metadata.commentDamage = CommentDamage(fd, at + 4, size);
+      metadata.damagedCommentAt = metadata.commentDamage.empty() ? 0 : at;
+    }
     if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {
@@ -267,6 +299,19 @@ bool FlacLibraryStreamInfo(int fd, std::uint64_t length, std::uint64_t& at, std:
   bytes[2] = static_cast<unsigned char>((rate & 0x0F) << 4 | (bytes[2] & 0x0E) | (bits - 1) >> 4);
   bytes[3] = static_cast<unsigned char>(((bits - 1) & 0x0F) << 4 | (bytes[3] & 0x0F));
   field.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  return true;
+}
+
+bool FlacLibraryComment(int fd, std::uint64_t length, std::uint64_t& at, std::string& field)
+{
+  SFlacMetadata metadata;
+  unsigned char type = 0;
+  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata) || metadata.damagedCommentAt == 0 ||
+      ::pread(fd, &type, 1, static_cast<off_t>(metadata.damagedCommentAt)) != 1)
+    return false;
+  constexpr unsigned kPadding = 1;
+  at = metadata.damagedCommentAt;
+  field.assign(1, static_cast<char>((type & 0x80u) | kPadding));
   return true;
 }
 
