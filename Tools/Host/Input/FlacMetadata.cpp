@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace WavelornHost {
@@ -117,6 +118,43 @@ std::string CommentDamage(int fd, std::uint64_t at, std::uint64_t size)
   if (count > kMostComments && count > (size - kFields - vendor) / 4)
     return "counts " + std::to_string(count) + " comments in a block of " + std::to_string(size) + " bytes";
   return {};
+}
+
+// How the fields of the picture block whose body of size bytes starts at at end elsewhere than the
+// block does; "" where they end with it. Its type, then the MIME type's name, the description and
+// (after four measures) the data, each after 4 bytes of its length.
+std::string PictureDamage(int fd, std::uint64_t at, std::uint64_t size)
+{
+  constexpr std::uint64_t kMeasures = 16;
+  std::uint64_t end = 4;
+  for (const std::uint64_t before : {std::uint64_t{0}, std::uint64_t{0}, kMeasures})
+  {
+    end += before;
+    unsigned char bytes[4];
+    if (end + 4 > size || ::pread(fd, bytes, 4, static_cast<off_t>(at + end)) != 4)
+      return "gives its fields more than the " + std::to_string(size) + " bytes the block holds";
+    end += 4 + BigEndian(bytes, 4);
+  }
+  if (end == size)
+    return {};
+  return "gives its fields " + std::to_string(end) + " bytes, of the " + std::to_string(size) + " the block holds";
+}
+
+// The Vorbis comment or picture block whose header at at gives type and size (its body within the
+// file), where the decoder takes it for damage.
+bool FindDamagedBlock(int fd, std::uint64_t at, unsigned char type, std::uint64_t size, SFlacDamagedBlock& block)
+{
+  constexpr unsigned kPadding = 1;
+  constexpr unsigned kVorbisComment = 4;
+  constexpr unsigned kPicture = 6;
+  const unsigned kind = type & 0x7Fu;
+  if (kind != kVorbisComment && kind != kPicture)
+    return false;
+  block.at = at;
+  block.asPadding = static_cast<unsigned char>((type & 0x80u) | kPadding);
+  block.picture = kind == kPicture;
+  block.words = block.picture ? PictureDamage(fd, at + 4, size) : CommentDamage(fd, at + 4, size);
+  return !block.words.empty();
 }
 
 } // namespace
@@ -249,12 +287,12 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     const std::uint64_t size = BigEndian(bytes + 1, 3);
     // A block said to run past the file's end is read only as far as it goes.
     metadata.bytes += std::min(size, length - (at + 4));
-    constexpr unsigned kVorbisComment = 4;
-    if ((bytes[0] & 0x7F) == kVorbisComment && metadata.damagedCommentAt == 0 && at + 4 + size <= length)
-    {
-      metadata.commentDamage = CommentDamage(fd, at + 4, size);
-      metadata.damagedCommentAt = metadata.commentDamage.empty() ? 0 : at;
-    }
+    // Past a few, a file holds more than damage: the decoder is shown it as it is.
+    constexpr std::size_t kMostDamagedBlocks = 8;
+    SFlacDamagedBlock block;
+    if (at + 4 + size <= length && metadata.damagedBlocks.size() < kMostDamagedBlocks &&
+        FindDamagedBlock(fd, at, bytes[0], size, block))
+      metadata.damagedBlocks.push_back(std::move(block));
     if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {
@@ -299,19 +337,6 @@ bool FlacLibraryStreamInfo(int fd, std::uint64_t length, std::uint64_t& at, std:
   bytes[2] = static_cast<unsigned char>((rate & 0x0F) << 4 | (bytes[2] & 0x0E) | (bits - 1) >> 4);
   bytes[3] = static_cast<unsigned char>(((bits - 1) & 0x0F) << 4 | (bytes[3] & 0x0F));
   field.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  return true;
-}
-
-bool FlacLibraryComment(int fd, std::uint64_t length, std::uint64_t& at, std::string& field)
-{
-  SFlacMetadata metadata;
-  unsigned char type = 0;
-  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata) || metadata.damagedCommentAt == 0 ||
-      ::pread(fd, &type, 1, static_cast<off_t>(metadata.damagedCommentAt)) != 1)
-    return false;
-  constexpr unsigned kPadding = 1;
-  at = metadata.damagedCommentAt;
-  field.assign(1, static_cast<char>((type & 0x80u) | kPadding));
   return true;
 }
 

@@ -6,8 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace WavelornHost {
+
+// A metadata block whose fields the audio library's decoder takes for damage to the whole stream:
+// a Vorbis comment whose lengths run past the block, or a picture whose fields do not end where
+// the block does.
+struct SFlacDamagedBlock
+{
+  // Where its header starts, and its first byte (its type and last flag) as a block of padding.
+  std::uint64_t at = 0;
+  unsigned char asPadding = 0;
+  bool picture = false;
+  // How its fields and its length disagree, as "gives its vendor string 4325408 bytes, of the 40
+  // the block holds".
+  std::string words;
+};
 
 struct SFlacMetadata
 {
@@ -27,11 +42,9 @@ struct SFlacMetadata
   int bits = 0;
   // A block header that no writer writes ended the walk before the last block.
   bool damaged = false;
-  // A Vorbis comment block whose lengths run past its end, which the audio library's decoder
-  // takes for damage to the whole stream: where its header starts (0 for none), and how it runs
-  // past, as "gives its vendor string 4325408 bytes".
-  std::uint64_t damagedCommentAt = 0;
-  std::string commentDamage;
+  // The first few blocks the decoder takes for damage to the stream (see SFlacDamagedBlock), in
+  // the file's order.
+  std::vector<SFlacDamagedBlock> damagedBlocks;
 };
 
 // The metadata of the FLAC stream whose magic is at at in the first length bytes of fd; false
@@ -91,12 +104,6 @@ constexpr std::size_t kFlacStreamInfoFieldBytes = 8;
 // library's decoder is not what reads the frames: the host's reads them as they are. False where
 // the library takes the stream information as it is, or the file is no FLAC.
 bool FlacLibraryStreamInfo(int fd, std::uint64_t length, std::uint64_t& at, std::string& field);
-
-// The damaged Vorbis comment block of the FLAC file of length bytes at fd (see SFlacMetadata),
-// as the audio library is shown it: a block of padding, the byte of its type and last flag at at
-// given in field. Its tags are lost either way; the audio after it is read. False where the file
-// holds no such block, or is no FLAC.
-bool FlacLibraryComment(int fd, std::uint64_t length, std::uint64_t& at, std::string& field);
 
 // Why the FLAC file of length bytes at fd (its stream after an ID3v2 tag, where one leads) has no
 // audio to read where its stream information counts frames: its metadata is cut short or
