@@ -177,6 +177,7 @@ TEST_F(AlacInputTest, ADamagedPacketTableIsMendedOrEndsTheAudioThereWithAWord)
   } rows[] = {
       {"a bit of a size", size + 1, std::string(1, static_cast<char>(whole[size + 1] ^ 0x04)), true},
       {"a size that reads as more than five bytes", size, std::string(6, '\xFF'), false},
+      {"a size of six bytes", size, std::string(5, '\x80') + '\x01', false},
       {"a size that runs into the next", size + 1, std::string(1, static_cast<char>(whole[size + 1] | 0x80)), false},
       {"a size of 0", size, std::string(2, '\0'), true},
   };

@@ -420,6 +420,118 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     }
 }
 
+// A FLAC file whose Vorbis comment gives lengths that run past its block (one byte of its vendor
+// string's length or of its count of comments turned over), or whose picture's fields do not end
+// with its block, which the decoder takes for damage to the whole stream: the block is passed
+// over, said once with its place, and all the audio is rendered, by name and streamed in alike.
+TEST(FlacCommentOrPictureDamaged, IsPassedOverAndAllTheAudioRendered)
+{
+  CTempFolder folder("wavelorn-flac-comment-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string written = WriteFlac(whole);
+  ASSERT_FALSE(written.empty());
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+  const auto bigEndian = [](std::uint64_t value, int count) {
+    std::string field;
+    for (int n = count - 1; n >= 0; --n)
+      field += static_cast<char>(value >> (8 * n));
+    return field;
+  };
+  // A front cover after the stream information, as a tagger puts it: its type, its MIME type's
+  // name, no description, its width, height, depth and colours, and its data, each field's
+  // length before it.
+  const std::string pictureBody = bigEndian(3, 4) + bigEndian(9, 4) + "image/png" + bigEndian(0, 4) + bigEndian(16, 4) +
+                                  bigEndian(16, 4) + bigEndian(24, 4) + bigEndian(0, 4) + bigEndian(100, 4) +
+                                  std::string(100, '\x5A');
+  constexpr std::size_t kPicture = 42;
+  const std::string bytes =
+      written.substr(0, kPicture) + '\x06' + bigEndian(pictureBody.size(), 3) + pictureBody + written.substr(kPicture);
+  // The blocks after the magic, each a byte of its type and 24 bits of its length, to the comment.
+  const auto blockBytes = [&](std::size_t at) {
+    std::size_t size = 0;
+    for (std::size_t n = 1; n <= 3; ++n)
+      size = size << 8 | static_cast<unsigned char>(bytes[at + n]);
+    return size;
+  };
+  std::size_t comment = 4;
+  while (comment + 4 <= bytes.size() && (bytes[comment] & 0x7F) != 4 && (bytes[comment] & 0x80) == 0)
+    comment += 4 + blockBytes(comment);
+  ASSERT_EQ(bytes[comment] & 0x7F, 4);
+  const std::string held = std::to_string(blockBytes(comment));
+  const std::size_t vendor = static_cast<unsigned char>(bytes[comment + 4]);
+  ASSERT_EQ(bytes.compare(comment + 5, 3, std::string(3, '\0')), 0) << "a vendor string of under 256 bytes";
+  const std::size_t count = comment + 8 + vendor;
+  const std::string commentBlock = "its Vorbis comment block at byte " + std::to_string(comment) + " ";
+  const std::string pictureBlock = "its picture block at byte " + std::to_string(kPicture) + " ";
+  const std::string pictureHeld = std::to_string(pictureBody.size());
+  // The data's length, in the last field before the data.
+  const std::size_t dataLength = kPicture + 4 + pictureBody.size() - 100 - 4;
+  const std::string tagsLost = "; the block is passed over, and its tags are not read";
+  const std::string pictureLost = "; the block is passed over, and its picture is not read";
+  const struct
+  {
+    const char* name;
+    std::vector<std::pair<std::size_t, unsigned char>> flipped; // bytes and their bits turned over
+    std::string words;
+  } rows[] = {
+      // As in a file flac writes: bytes 86 to 89.
+      {"its vendor string's length",
+       {{comment + 6, 0x42}},
+       commentBlock + "gives its vendor string " + std::to_string(vendor + 0x420000) + " bytes, of the " + held +
+           " the block holds" + tagsLost},
+      {"the top byte of its vendor string's length",
+       {{comment + 7, 0x01}},
+       commentBlock + "gives its vendor string " + std::to_string(vendor + 0x1000000) + " bytes, of the " + held +
+           " the block holds" + tagsLost},
+      {"its count of comments",
+       {{count + 2, 0x42}},
+       commentBlock + "counts " + std::to_string(static_cast<unsigned char>(bytes[count]) + 0x420000) +
+           " comments in a block of " + held + " bytes" + tagsLost},
+      {"its picture's data length",
+       {{dataLength + 2, 0x01}},
+       pictureBlock + "gives its fields " + std::to_string(pictureBody.size() + 256) + " bytes, of the " + pictureHeld +
+           " the block holds" + pictureLost},
+      {"its picture's MIME type's length",
+       {{kPicture + 4 + 5, 0x42}},
+       pictureBlock + "gives its fields more than the " + pictureHeld + " bytes the block holds" + pictureLost},
+      {"its picture and its comment",
+       {{dataLength + 3, 0x01}, {comment + 6, 0x42}},
+       pictureBlock + "gives its fields " + std::to_string(pictureBody.size() + 1) + " bytes, of the " + pictureHeld +
+           " the block holds; " + commentBlock + "gives its vendor string " + std::to_string(vendor + 0x420000) +
+           " bytes, of the " + held +
+           " the block holds; the blocks are passed over, and their tags and pictures are not read"},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const std::filesystem::path streamedOut = folder.Path() / "streamed.wav";
+  WriteFile(input, bytes);
+  const ZentuTest::SProgramRun undamaged = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+  ASSERT_EQ(undamaged.code, kExitOK) << undamaged.err;
+  EXPECT_EQ(undamaged.err, "");
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string damaged = bytes;
+    for (const auto& [at, bits] : row.flipped)
+      damaged[at] = static_cast<char>(damaged[at] ^ bits);
+    WriteFile(input, damaged);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err,
+              "wavelorn-host: warning: the metadata of '" + input.string() + "' is damaged: " + row.words + "\n");
+    EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == clean);
+    const ZentuTest::SProgramRun streamed =
+        ZentuTest::RunWithStreamedInput(folder.Path(), damaged, streamedOut.string());
+    EXPECT_EQ(streamed.code, kExitOK);
+    EXPECT_EQ(streamed.err, "wavelorn-host: warning: the metadata of '-' is damaged: " + row.words + "\n");
+    EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
+  }
+}
+
 // The stream information's MD5 sum made none, as many encoders leave it.
 std::string NoSum(std::string bytes)
 {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <opus.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +37,14 @@ using ZentuTest::WriteFile;
 using ZentuTest::After;
 using ZentuTest::Occurrences;
 
+// The sample of the sweep the tone files hold at frame n of channel, the second's tone above the
+// first's.
+float Sweep(std::size_t n, std::size_t channel, int rate, double gain = 0.5)
+{
+  const double t = static_cast<double>(n) / rate;
+  return static_cast<float>(gain * std::sin(2 * M_PI * (440 + 300 * static_cast<double>(channel)) * t + 5 * t * t));
+}
+
 // Frames of a tone at rate, Vorbis or Opus as the audio library writes them: their bytes.
 std::string Encoded(const std::filesystem::path& folder, bool opus, int rate, int channels, int frames,
                     double gain = 0.5)
@@ -48,12 +58,9 @@ std::string Encoded(const std::filesystem::path& folder, bool opus, int rate, in
   if (file == nullptr)
     return {};
   std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  // A sweep: a decoder that conceals a lost page would repeat a steady tone to the sample.
   for (std::size_t n = 0; n < samples.size(); ++n)
-  {
-    const double t = static_cast<double>(n / static_cast<std::size_t>(channels)) / rate;
-    // A sweep: a decoder that conceals a lost page would repeat a steady tone to the sample.
-    samples[n] = static_cast<float>(gain * std::sin(2 * M_PI * (440 + 300 * (n % 2)) * t + 5 * t * t));
-  }
+    samples[n] = Sweep(n / static_cast<std::size_t>(channels), n % 2, rate, gain);
   sf_writef_float(file, samples.data(), frames);
   sf_close(file);
   std::string bytes = ReadFile(path);
@@ -69,6 +76,89 @@ std::string Vorbis(const std::filesystem::path& folder, int frames = 176400, dou
 std::string Opus(const std::filesystem::path& folder, int frames = 192000, double gain = 0.5)
 {
   return Encoded(folder, true, 48000, 2, frames, gain);
+}
+
+// How libopus is set to encode packets other than the audio library's (CELT frames of 20 ms,
+// one a packet), as opusenc and ffmpeg choose them by their settings: the mode, the frames of a
+// packet and their sizes.
+struct SOpusCoding
+{
+  int application;
+  int bitrate;
+  int milliseconds; // of a packet
+  bool constrained; // its sizes held near the bitrate's (libopus's own choice; not ffmpeg's)
+  int bandwidth;    // OPUS_AUTO for the encoder's choice
+  int signal;       // OPUS_AUTO likewise
+  unsigned config;  // of every packet's table of contents
+  unsigned code;    // the frame count code of one packet at least
+};
+
+// 192000 frames of the stereo sweep (as Opus writes them) encoded by libopus as coding says, and
+// put in pages of a second of audio or less as opusenc does: the pre-skip its look-ahead, the last
+// page's granule position the end of the audio after it. "" where a packet is not as coding says.
+std::string LibopusOpus(const SOpusCoding& coding)
+{
+  constexpr int kRate = 48000;
+  constexpr std::size_t kFrames = 192000;
+  constexpr std::uint32_t kSerial = 0x4F707573;
+  int error = OPUS_OK;
+  const std::unique_ptr<OpusEncoder, decltype(&opus_encoder_destroy)> encoder(
+      opus_encoder_create(kRate, 2, coding.application, &error), &opus_encoder_destroy);
+  if (error != OPUS_OK || opus_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(coding.bitrate)) != OPUS_OK ||
+      opus_encoder_ctl(encoder.get(), OPUS_SET_BANDWIDTH(coding.bandwidth)) != OPUS_OK ||
+      opus_encoder_ctl(encoder.get(), OPUS_SET_SIGNAL(coding.signal)) != OPUS_OK ||
+      opus_encoder_ctl(encoder.get(), OPUS_SET_VBR_CONSTRAINT(coding.constrained ? 1 : 0)) != OPUS_OK)
+    return {};
+  opus_int32 preSkip = 0;
+  opus_encoder_ctl(encoder.get(), OPUS_GET_LOOKAHEAD(&preSkip));
+  const auto field = [](std::uint64_t value, int size) {
+    std::string bytes;
+    for (int n = 0; n < size; ++n)
+      bytes += static_cast<char>(value >> (8 * n));
+    return bytes;
+  };
+  // Version 1, two channels, the pre-skip, the input's rate, no gain, one stream.
+  std::string bytes = ZentuTest::OggPage(kSerial, 0, 0x02, 0,
+                                         "OpusHead" + field(1, 1) + field(2, 1) + field(preSkip, 2) + field(kRate, 4) +
+                                             field(0, 2) + field(0, 1));
+  const std::string vendor = "libopus";
+  bytes += ZentuTest::OggPage(kSerial, 1, 0, 0, "OpusTags" + field(vendor.size(), 4) + vendor + field(0, 4));
+  // The audio after the look-ahead, zeros after it to fill the last packet.
+  const auto step = static_cast<std::size_t>(kRate / 1000 * coding.milliseconds);
+  std::vector<float> input(2 * step);
+  std::vector<std::string> packets;
+  // The granule positions count the samples decoded, the pre-skip's among them.
+  std::int64_t granule = 0;
+  std::int64_t pageStart = granule;
+  std::size_t lacing = 0;
+  bool found = false;
+  std::uint32_t sequence = 2;
+  for (std::size_t from = 0; from < kFrames + static_cast<std::size_t>(preSkip); from += step)
+  {
+    for (std::size_t n = 0; n < step; ++n)
+      for (std::size_t channel = 0; channel < 2; ++channel)
+        input[2 * n + channel] = from + n < kFrames ? Sweep(from + n, channel, kRate) : 0.0f;
+    unsigned char packet[4000];
+    const opus_int32 size =
+        opus_encode_float(encoder.get(), input.data(), static_cast<int>(step), packet, sizeof packet);
+    if (size < 1 || static_cast<unsigned>(packet[0] >> 3) != coding.config ||
+        opus_packet_get_nb_samples(packet, size, kRate) != static_cast<int>(step))
+      return {};
+    found = found || (packet[0] & 3u) == coding.code;
+    const std::size_t packetLacing = static_cast<std::size_t>(size) / 255 + 1;
+    if (lacing + packetLacing > 255 || granule - pageStart >= kRate)
+    {
+      bytes += ZentuTest::OggPageOfPackets(kSerial, sequence++, 0, granule, packets);
+      packets.clear();
+      lacing = 0;
+      pageStart = granule;
+    }
+    packets.emplace_back(reinterpret_cast<const char*>(packet), static_cast<std::size_t>(size));
+    lacing += packetLacing;
+    granule += static_cast<std::int64_t>(step);
+  }
+  bytes += ZentuTest::OggPageOfPackets(kSerial, sequence, 0x04, preSkip + static_cast<std::int64_t>(kFrames), packets);
+  return found ? bytes : std::string();
 }
 
 using SPage = ZentuTest::SOggPage;
@@ -129,6 +219,9 @@ struct SCase
   std::int64_t frames; // -1: not checked
   int rate;
   ESox sox;
+  // The page of the clean file whose granule position the input changed, where the damage is to
+  // be said to start: its first frame. -1 where the frames that part from the clean file's tell.
+  int damagedPage = -1;
 };
 
 void PrintTo(const SCase& input, std::ostream* out)
@@ -206,6 +299,18 @@ TEST_P(OggInputTest, RendersWhatTheFileHoldsWithOneTrueWarning)
   WriteFile(cleanPath, clean);
   ASSERT_EQ(RunHostProgram({"-q", "-i", cleanPath.string(), "-o", cleanOut.string()}).code, kExitOK);
   const std::vector<float> expected = ZentuTest::ReadInterleaved(cleanOut.string(), info);
+  if (input.damagedPage > 0)
+  {
+    const std::vector<SPage> pages = OggPages(clean);
+    const auto field = [&](const SPage& page, std::size_t at, int size) {
+      std::int64_t value = 0;
+      for (int n = size - 1; n >= 0; --n)
+        value = value << 8 | static_cast<unsigned char>(clean[page.at + at + static_cast<std::size_t>(n)]);
+      return value;
+    };
+    const std::int64_t preSkip = field(pages[0], BodyOf(clean, pages[0]) + 10, 2);
+    EXPECT_EQ(damagedAt, field(pages[static_cast<std::size_t>(input.damagedPage) - 1], 6, 8) - preSkip) << run.err;
+  }
   if (damagedAt < 0 || run.err.find("(no frame lost)") != std::string::npos)
   {
     EXPECT_TRUE(rendered == expected) << run.err;
@@ -351,7 +456,7 @@ const SCase kCases[] = {
        return bytes;
      },
      kExitOK, "the decoder went on past the damage, and 192000 frames are rendered (no frame lost)", 192000, 48000,
-     ESox::kUnread},
+     ESox::kUnread, 4},
     {"OpusWhoseGranuleIsOne",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Opus(folder);
@@ -359,7 +464,7 @@ const SCase kCases[] = {
        SetOggField(bytes, OggPages(bytes)[3], 6, 1, 8);
        return bytes;
      },
-     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread},
+     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread, 3},
     // One ahead of its audio makes the page after it seem to go back: the one ahead is mended.
     {"OpusWhoseGranuleLeapsAhead",
      [](const std::filesystem::path& folder, std::string& clean) {
@@ -368,7 +473,7 @@ const SCase kCases[] = {
        SetOggField(bytes, OggPages(bytes)[3], 6, 1000000000000, 8);
        return bytes;
      },
-     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread},
+     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread, 3},
     // Whole pages missing from the middle (their neighbours' numbers tell it) are damage, not a
     // cut: the frames lost are counted by the last page's granule position.
     {"OpusWithTwoPagesMissing",
@@ -418,6 +523,13 @@ const SCase kCases[] = {
        return ZentuTest::WithEmptyPages(clean, 3, 3000, ZentuTest::EPageNumbers::kRepeated);
      },
      kExitOK, "", 176400, 44100, ESox::kSame},
+    // One alone, which a count of those before the page after it must take for a run.
+    {"VorbisWithOneEmptyPageOfTheNextNumber",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder);
+       return ZentuTest::WithEmptyPages(clean, 3, 1, ZentuTest::EPageNumbers::kRepeated);
+     },
+     kExitOK, "", 176400, 44100, ESox::kSame},
     {"OpusWithEmptyPagesOfOneNumber",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Opus(folder);
@@ -437,6 +549,69 @@ const SCase kCases[] = {
        return ZentuTest::Multiplexed(Opus(folder), Vorbis(folder, 88200, 0.25));
      },
      kExitOK, "its Ogg stream 2 of 2 (Vorbis), multiplexed", 192000, 48000, ESox::kUnread},
+    // Each mode of Opus, and packets of one, two (of one size or two) and more frames, lose
+    // nothing: pages whose granule positions their packets' audio bears out follow one another.
+    {"OpusCeltOf20ms",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_RESTRICTED_LOWDELAY, 96000, 20, true, OPUS_AUTO, OPUS_AUTO, 31, 0});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"OpusCeltOf40msInTwoFramesOfOneSize",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_AUDIO, 96000, 40, true, OPUS_AUTO, OPUS_AUTO, 31, 1});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    // As ffmpeg writes it (-frame_duration 40).
+    {"OpusCeltOf40msInTwoFramesOfTwoSizes",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_AUDIO, 96000, 40, false, OPUS_AUTO, OPUS_AUTO, 31, 2});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"OpusCeltOf60msInThreeFrames",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_AUDIO, 96000, 60, false, OPUS_AUTO, OPUS_AUTO, 31, 3});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    // As ffmpeg writes it at 32 kb/s (-application voip).
+    {"OpusHybridOf10ms",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus(
+           {OPUS_APPLICATION_VOIP, 32000, 10, false, OPUS_BANDWIDTH_FULLBAND, OPUS_SIGNAL_VOICE, 14, 0});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"OpusHybridOf20ms",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus(
+           {OPUS_APPLICATION_VOIP, 32000, 20, false, OPUS_BANDWIDTH_FULLBAND, OPUS_SIGNAL_VOICE, 15, 0});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"OpusHybridOf40msInTwoFramesOfTwoSizes",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus(
+           {OPUS_APPLICATION_VOIP, 32000, 40, false, OPUS_BANDWIDTH_FULLBAND, OPUS_SIGNAL_VOICE, 15, 2});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    // A page whose granule position goes back is mended by its packets' count of samples.
+    {"OpusOf40msInTwoFramesOfTwoSizesWhoseGranuleGoesBack",
+     [](const std::filesystem::path&, std::string& clean) {
+       clean = LibopusOpus({OPUS_APPLICATION_AUDIO, 96000, 40, false, OPUS_AUTO, OPUS_AUTO, 31, 2});
+       std::string bytes = clean;
+       if (!bytes.empty())
+         SetOggField(bytes, OggPages(bytes)[3], 6, 1000, 8);
+       return bytes;
+     },
+     kExitOK, "the decoder went on past the damage, and 192000 frames are rendered (no frame lost)", 192000, 48000,
+     ESox::kUnread, 3},
+    {"OpusSilkOf20ms",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_VOIP, 12000, 20, false, OPUS_AUTO, OPUS_SIGNAL_VOICE, 9, 0});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"OpusSilkOf60ms",
+     [](const std::filesystem::path&, std::string&) {
+       return LibopusOpus({OPUS_APPLICATION_VOIP, 12000, 60, false, OPUS_AUTO, OPUS_SIGNAL_VOICE, 11, 0});
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, OggInputTest, ::testing::ValuesIn(kCases),

@@ -73,6 +73,26 @@ inline std::string OggPage(std::uint32_t serial, std::uint32_t sequence, int fla
   return page;
 }
 
+// A page of the stream serial on which each of the packets ends (no more lacing values than a
+// page holds between them).
+inline std::string OggPageOfPackets(std::uint32_t serial, std::uint32_t sequence, int flags, std::int64_t granule,
+                                    const std::vector<std::string>& packets)
+{
+  std::string page = OggPage(serial, sequence, flags, granule, "", false);
+  page.resize(26);
+  std::string lacing;
+  std::string body;
+  for (const std::string& packet : packets)
+  {
+    lacing += std::string(packet.size() / 255, '\xFF') + static_cast<char>(packet.size() % 255);
+    body += packet;
+  }
+  page += static_cast<char>(lacing.size());
+  page += lacing + body;
+  SealOggPage(page, {0, page.size()});
+  return page;
+}
+
 inline std::uint32_t OggSerial(const std::string& bytes, const SOggPage& page)
 {
   std::uint32_t serial = 0;

@@ -592,6 +592,9 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
        samples},
       {"W64 of zeros after its data", w64Whole + std::string(4000, '\0'), kFrames, "", samples},
       {"W64 of a chunk after its data", w64Whole + wave64Chunk("junk", std::string(16, '\0')), kFrames, "", samples},
+      // The last chunk of an odd size, its pad left out as some writers leave it.
+      {"W64 of a chunk of an odd size unpadded after its data",
+       w64Whole + wave64Chunk("junk", std::string(5, '\x01')).substr(0, 24 + 5), kFrames, "", samples},
       // A marker chunk, whose GUID starts with no name.
       {"W64 of markers after its data",
        w64Whole + std::string("\x56\x62\xF7\xAB\x2D\x39\xD2\x11\x86\xC7\x00\xC0\x4F\x8E\xDB\x8A", 16) +

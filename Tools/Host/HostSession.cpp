@@ -731,6 +731,9 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << (source.GetFrames() == 1 ? " is" : " are") << " rendered\n";
   if (!file->GetHeaderMended().empty())
     err << "wavelorn-host: warning: the header of " << Quote(options.input) << " " << file->GetHeaderMended() << "\n";
+  if (!file->GetMetadataDamage().empty())
+    err << "wavelorn-host: warning: the metadata of " << Quote(options.input) << " is damaged: "
+        << file->GetMetadataDamage() << "\n";
 }
 
 // "32-bit floats" for a source FLAC stores in fewer bits; "" for another.

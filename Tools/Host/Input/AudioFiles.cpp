@@ -267,6 +267,15 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
 // the frames are not walked.
 constexpr sf_count_t kWholeFrames = 1152;
 
+// The blocks of a FLAC stream's metadata that the library's decoder takes for damage to the whole
+// stream, shown to it as padding: their tags or pictures are lost either way, and the audio after
+// them is read.
+void ShowAsPadding(CSourceFile& file, const SFlacMetadata& metadata)
+{
+  for (const SFlacDamagedBlock& block : metadata.damagedBlocks)
+    file.AddField(block.at, std::string(1, static_cast<char>(block.asPadding)));
+}
+
 } // namespace
 
 // What opening a file finds on the way, from one step to the next.
@@ -445,6 +454,9 @@ void CFileSource::OpenDecoder(SOpening& opening)
   std::string streamInfo;
   if (FlacLibraryStreamInfo(m_fd, length, streamInfoAt, streamInfo))
     m_io->AddField(streamInfoAt, std::move(streamInfo));
+  // Nor a Vorbis comment or picture whose fields run past its block: it is shown padding there.
+  if (SFlacMetadata metadata; ReadFlacMetadata(m_fd, Id3TagBytes(m_fd, 0, length), length, metadata))
+    ShowAsPadding(*m_io, metadata);
   opening.links = FindOggLinks(m_fd, length);
   if (!opening.links.empty())
     opening.shown = ShowOggLink(*m_io, m_fd, opening.links.front());
@@ -755,6 +767,18 @@ void CFileSource::SetUpFlac(const SOpening& opening)
       m_headerMended += (m_headerMended.empty() ? "" : "; ") + words;
   }
   m_flacFile = std::make_unique<CSourceFile>(m_fd, opening.size, kReadBuffer);
+  // The host's decoder is the library's: it takes a damaged block for damage to the stream.
+  ShowAsPadding(*m_flacFile, metadata);
+  const std::vector<SFlacDamagedBlock>& damaged = metadata.damagedBlocks;
+  for (const SFlacDamagedBlock& block : damaged)
+    m_metadataDamage += (m_metadataDamage.empty() ? "its " : "; its ") +
+                        std::string(block.picture ? "picture" : "Vorbis comment") + " block at byte " +
+                        std::to_string(block.at) + " " + block.words;
+  if (damaged.size() > 1)
+    m_metadataDamage += "; the blocks are passed over, and their tags and pictures are not read";
+  else if (!damaged.empty())
+    m_metadataDamage += damaged.front().picture ? "; the block is passed over, and its picture is not read"
+                                                : "; the block is passed over, and its tags are not read";
   m_flac = std::make_unique<CFlacReader>(m_flacFile->io, m_flacFile.get(), m_info.channels, m_info.frames);
 }
 

@@ -117,6 +117,9 @@ public:
   bool IsSizeOpen() const { return m_sizeOpen; }
   // What of the header disagrees with the rest and how the audio is read; "" where all agrees.
   const std::string& GetHeaderMended() const { return m_headerMended; }
+  // What of a FLAC stream's metadata is damaged and passed over (a Vorbis comment or picture
+  // block), in words after "is damaged: "; "" where none is.
+  const std::string& GetMetadataDamage() const { return m_metadataDamage; }
   // What the file holds after its audio that is not read, in words after its name ("holds a
   // second data chunk at byte N (M frames)"); "" for none.
   const std::string& GetUnread() const { return m_unread; }
@@ -207,6 +210,7 @@ private:
   std::string m_unfitComm;
   bool m_sizeOpen = false;
   std::string m_headerMended;
+  std::string m_metadataDamage;
   std::string m_unread;
   bool m_unreadBySox = true;
   bool m_failed = false;   // a read failed: the next one says so

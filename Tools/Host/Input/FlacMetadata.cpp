@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace WavelornHost {
@@ -91,6 +92,69 @@ std::uint32_t RateOfCode(unsigned code, const unsigned char* extra)
   if (code == 12)
     return extra[0] * 1000u;
   return static_cast<std::uint32_t>(BigEndian(extra, 2)) * (code == 14 ? 10 : 1);
+}
+
+// The decoder reads no more comments than this, and takes a count above it for damage.
+constexpr std::uint32_t kMostComments = 100000;
+
+// How the Vorbis comment block whose body of size bytes starts at at runs past its end where the
+// decoder reads it: its vendor string's length, or a count of comments that neither it nor the
+// block holds; "" where it does not.
+std::string CommentDamage(int fd, std::uint64_t at, std::uint64_t size)
+{
+  // The vendor string's length and the count of comments, 4 bytes each, around the string.
+  constexpr std::uint64_t kFields = 8;
+  unsigned char bytes[4];
+  if (size < kFields || ::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4)
+    return {};
+  const std::uint64_t vendor = LittleEndian(bytes, 4);
+  if (vendor > size - kFields)
+    return "gives its vendor string " + std::to_string(vendor) + " bytes, of the " + std::to_string(size) +
+           " the block holds";
+  if (::pread(fd, bytes, 4, static_cast<off_t>(at + 4 + vendor)) != 4)
+    return {};
+  // Each comment takes 4 bytes of its length at least.
+  const std::uint64_t count = LittleEndian(bytes, 4);
+  if (count > kMostComments && count > (size - kFields - vendor) / 4)
+    return "counts " + std::to_string(count) + " comments in a block of " + std::to_string(size) + " bytes";
+  return {};
+}
+
+// How the fields of the picture block whose body of size bytes starts at at end elsewhere than the
+// block does; "" where they end with it. Its type, then the MIME type's name, the description and
+// (after four measures) the data, each after 4 bytes of its length.
+std::string PictureDamage(int fd, std::uint64_t at, std::uint64_t size)
+{
+  constexpr std::uint64_t kMeasures = 16;
+  std::uint64_t end = 4;
+  for (const std::uint64_t before : {std::uint64_t{0}, std::uint64_t{0}, kMeasures})
+  {
+    end += before;
+    unsigned char bytes[4];
+    if (end + 4 > size || ::pread(fd, bytes, 4, static_cast<off_t>(at + end)) != 4)
+      return "gives its fields more than the " + std::to_string(size) + " bytes the block holds";
+    end += 4 + BigEndian(bytes, 4);
+  }
+  if (end == size)
+    return {};
+  return "gives its fields " + std::to_string(end) + " bytes, of the " + std::to_string(size) + " the block holds";
+}
+
+// The Vorbis comment or picture block whose header at at gives type and size (its body within the
+// file), where the decoder takes it for damage.
+bool FindDamagedBlock(int fd, std::uint64_t at, unsigned char type, std::uint64_t size, SFlacDamagedBlock& block)
+{
+  constexpr unsigned kPadding = 1;
+  constexpr unsigned kVorbisComment = 4;
+  constexpr unsigned kPicture = 6;
+  const unsigned kind = type & 0x7Fu;
+  if (kind != kVorbisComment && kind != kPicture)
+    return false;
+  block.at = at;
+  block.asPadding = static_cast<unsigned char>((type & 0x80u) | kPadding);
+  block.picture = kind == kPicture;
+  block.words = block.picture ? PictureDamage(fd, at + 4, size) : CommentDamage(fd, at + 4, size);
+  return !block.words.empty();
 }
 
 } // namespace
@@ -223,6 +287,12 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     const std::uint64_t size = BigEndian(bytes + 1, 3);
     // A block said to run past the file's end is read only as far as it goes.
     metadata.bytes += std::min(size, length - (at + 4));
+    // Past a few, a file holds more than damage: the decoder is shown it as it is.
+    constexpr std::size_t kMostDamagedBlocks = 8;
+    SFlacDamagedBlock block;
+    if (at + 4 + size <= length && metadata.damagedBlocks.size() < kMostDamagedBlocks &&
+        FindDamagedBlock(fd, at, bytes[0], size, block))
+      metadata.damagedBlocks.push_back(std::move(block));
     if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {

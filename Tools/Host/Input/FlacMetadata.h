@@ -6,8 +6,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace WavelornHost {
+
+// A metadata block whose fields the audio library's decoder takes for damage to the whole stream:
+// a Vorbis comment whose lengths run past the block, or a picture whose fields do not end where
+// the block does.
+struct SFlacDamagedBlock
+{
+  // Where its header starts, and its first byte (its type and last flag) as a block of padding.
+  std::uint64_t at = 0;
+  unsigned char asPadding = 0;
+  bool picture = false;
+  // How its fields and its length disagree, as "gives its vendor string 4325408 bytes, of the 40
+  // the block holds".
+  std::string words;
+};
 
 struct SFlacMetadata
 {
@@ -27,6 +42,9 @@ struct SFlacMetadata
   int bits = 0;
   // A block header that no writer writes ended the walk before the last block.
   bool damaged = false;
+  // The first few blocks the decoder takes for damage to the stream (see SFlacDamagedBlock), in
+  // the file's order.
+  std::vector<SFlacDamagedBlock> damagedBlocks;
 };
 
 // The metadata of the FLAC stream whose magic is at at in the first length bytes of fd; false
