@@ -3,6 +3,7 @@
 #include "AudioHeaders.h"
 #include "BlockCodedInput.h"
 #include "ByteOrder.h"
+#include "CountedAudio.h"
 #include "DecoderRoom.h"
 #include "FlacMetadata.h"
 #include "InputRefusals.h"
@@ -160,14 +161,27 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
+// Whether 12 bytes are the header of an HTK file of 16-bit samples of which length bytes are held
+// so far: the library knows the type only by its sample count, which must fill the whole file
+// (two bytes a sample after the header), and the rest of a stream may be on its way.
+bool IsHtkHeaderFor(const unsigned char* header, std::uint64_t length)
+{
+  static const unsigned char kWaveform[4] = {0, 2, 0, 0};
+  return std::memcmp(header + 8, kWaveform, 4) == 0 && 2 * BigEndian(header, 4) + 12 >= length;
+}
+
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
-// type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
-// frame is told here by its header: the decoder run over the bytes so far would warn that they
-// are fewer than the stream's own count (Xing) says, which the whole copy does not.
+// type by its first bytes, those of an MP3 after its tag of any length, but HTK, told here by its
+// header (see IsHtkHeaderFor). An MP3 that starts with a frame is told here by its header too:
+// the decoder run over the bytes so far would warn that they are fewer than the stream's own
+// count (Xing) says, which the whole copy does not.
 bool IsKnownType(int fd, std::uint64_t length)
 {
-  unsigned char start[3] = {};
-  if (::pread(fd, start, sizeof start, 0) == 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
+  unsigned char start[12] = {};
+  const ssize_t got = ::pread(fd, start, sizeof start, 0);
+  if (got >= 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
+    return true;
+  if (got == sizeof start && IsHtkHeaderFor(start, length))
     return true;
   CSourceFile file(fd, length);
   SF_INFO info{};
@@ -599,10 +613,20 @@ void CFileSource::SetUpReading(SOpening& opening)
     return;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
-  // claimed.
+  // claimed, of some types; the others' headers are weighed here.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+  const SCountedAudio counted = CountAudio(m_fd, opening.size, m_info.format, m_info.channels, FrameBytes(m_info));
+  if (counted.held >= 0 && counted.held < m_info.frames)
+  {
+    m_info.frames = counted.held;
+    m_truncated = true;
+  }
+  if (counted.counted > m_info.frames || counted.endsInside)
+    m_truncated = true;
+  if (counted.counted > m_info.frames)
+    m_headerFrames = counted.counted;
 }
 
 // The library counts MPEG audio in a WAV by a guess from the size of its data and its first

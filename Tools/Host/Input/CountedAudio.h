@@ -1,0 +1,27 @@
+#pragma once
+
+// What the headers of the types the audio library alone reads (NIST SPHERE, VOC, AVR, MAT4, MAT5,
+// MPC2K, MIDI sample dump, PARIS) count of their audio, weighed against what the file holds. The
+// library reads a file cut short as far as it goes without a word (and counts a sample dump's
+// frames as its header does, whether the file holds them or not): the cut is found here.
+
+#include <cstdint>
+
+namespace WavelornHost {
+
+struct SCountedAudio
+{
+  // The frames the header counts; -1 where it counts none.
+  std::int64_t counted = -1;
+  // The frames whose bytes the file holds whole, where the library counts more (the frames of a
+  // block it holds in part among them); -1 where the library's count stands.
+  std::int64_t held = -1;
+  // The audio ends inside a frame or a block, where no count tells the cut.
+  bool endsInside = false;
+};
+
+// Of a file of fileSize bytes that the library reads as format (its SF_INFO's) of channels, each
+// of frameBytes where they are of a fixed size (0 where not).
+SCountedAudio CountAudio(int fd, std::uint64_t fileSize, int format, int channels, std::uint64_t frameBytes);
+
+} // namespace WavelornHost
