@@ -208,4 +208,49 @@ TEST_F(AlacInputTest, ADamagedPacketTableIsMendedOrEndsTheAudioThereWithAWord)
   }
 }
 
+// 4096 bytes lost inside the audio, its packet table before it as the library writes it: the
+// packets after the loss lie elsewhere than the table puts them, and none of them is decoded as if
+// it did (the decoder gives silence or noise of them). The packets before the one that lost bytes
+// are rendered, and the damage is said with its place and the frames lost; ffmpeg stops there too.
+TEST_F(AlacInputTest, BytesLostInsideTheAudioEndItWhereTheyWereWithAWord)
+{
+  ASSERT_TRUE(WriteAlac(File("whole.caf"), SF_FORMAT_ALAC_16, 2, 441000));
+  const std::string whole = ReadFile(File("whole.caf"));
+  const SRun wholeRun = Render(File("whole.caf"));
+  ASSERT_EQ(wholeRun.code, WavelornHost::kExitOK) << wholeRun.err;
+  ASSERT_LT(whole.find("pakt"), whole.find("data"));
+  // Where packet 51 starts, by the sizes before it, and its size.
+  std::size_t packet = whole.find("data") + 12 + 4;
+  std::size_t size = 0;
+  std::size_t at = TableStart(whole);
+  for (std::size_t n = 0; n < 51; ++at)
+  {
+    size = size << 7 | (static_cast<unsigned char>(whole[at]) & 0x7Fu);
+    if ((static_cast<unsigned char>(whole[at]) & 0x80) != 0)
+      continue;
+    if (++n < 51)
+    {
+      packet += size;
+      size = 0;
+    }
+  }
+  ASSERT_GT(size, 200u);
+  // Early in the packet, and halfway into it.
+  for (const std::size_t from : {packet + 100, packet + size / 2})
+  {
+    SCOPED_TRACE(from - packet);
+    WriteFile(File("lost.caf"), whole.substr(0, from) + whole.substr(from + 4096));
+    const SRun run = Render(File("lost.caf"));
+    ASSERT_EQ(run.code, WavelornHost::kExitOK) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("lost.caf' is damaged at frame 204800; only the 204800 before it are rendered (236200 "
+                           "frames lost)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
+    ASSERT_EQ(run.samples.size(), 2u * 204800u);
+    EXPECT_TRUE(std::equal(run.samples.begin(), run.samples.end(), wholeRun.samples.begin()));
+  }
+}
+
 } // namespace

@@ -274,6 +274,10 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
     return static_cast<std::int64_t>(declared.commFrames);
   if (declared.container == SF_FORMAT_CAF && declared.validFrames > 0)
     return static_cast<std::int64_t>(declared.validFrames);
+  // G.72x in AU, counted by its size alone.
+  if (const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
+      declared.container == SF_FORMAT_AU && blocks.coding != EBlockCoding::kNone)
+    return static_cast<std::int64_t>(BlockCodedFrames(blocks, declared.audioBytes));
   return -1;
 }
 
@@ -573,8 +577,9 @@ void CFileSource::SetUpReading(SOpening& opening)
     m_blockFramesTo = [blocks, declared](std::uint64_t end) {
       return end < declared.fileSize ? static_cast<std::int64_t>(BlockCodedFramesTo(blocks, declared, end)) : -1;
     };
-  if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
-    m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
+  const SHeldPackets packets = WholePackets(m_fd, declared);
+  if (packets.frames >= 0)
+    m_info.frames = std::min<sf_count_t>(m_info.frames, packets.frames);
   m_unfitComm = UnfitCommCount(m_info, declared);
   // Sox's mark is a stream's way of giving no size, as AIFF's is: nothing to say of it.
   m_sizeOpen = ((IsWaveSizeOpen(declared) && !declared.lengthMarked) || IsAuSizeOpen(declared)) && m_info.frames > 0;
@@ -610,6 +615,14 @@ void CFileSource::SetUpReading(SOpening& opening)
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
+    // Bytes lost inside the audio: the file is damaged where they were, and cut no more than by them.
+    if (packets.damaged)
+    {
+      m_truncated = false;
+      m_damagedFrom = m_info.frames;
+      m_lostFrom = std::max<std::int64_t>(m_headerFrames - m_info.frames, -1);
+      m_headerFrames = -1;
+    }
     return;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
@@ -1076,6 +1089,9 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
+  // Audio read up to its damage ends there (see WholePackets).
+  if (m_damagedFrom >= 0 && m_read >= m_damagedFrom)
+    m_damage.Note(EDamage::kDamaged, m_damagedFrom, m_lostFrom);
   // An Ogg stream's pages are read once it ends, also where it ends at the library's count,
   // which does not count a damaged first page of audio.
   if (frames < (ogg ? asked : count) && !m_failed)

@@ -216,6 +216,10 @@ private:
   std::function<std::int64_t(std::uint64_t end)> m_blockFramesTo;
   // The frames of a file found cut while it was read; -1 where it was not.
   std::int64_t m_cutFrames = -1;
+  // Where the audio of a file found damaged when it was opened ends, and the frames its header
+  // counts after it; -1 where it was not found damaged, or they are not counted.
+  std::int64_t m_damagedFrom = -1;
+  std::int64_t m_lostFrom = -1;
   std::string m_readError;
   CDamageRecord m_damage;
   // An MPEG stream's frames are counted by its tag, not guessed.

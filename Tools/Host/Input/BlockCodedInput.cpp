@@ -1,10 +1,50 @@
 #include "BlockCodedInput.h"
 
+#include "AlacPackets.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace WavelornHost {
+
+namespace {
+
+// The library's blocks of codings whose block no header gives: G.72x's of 120 samples, NMS
+// ADPCM's of 160 and its bits; GSM 6.10's of 160 outside WAV and Wave64 (which pair them). False
+// for another coding, or a container the library does not read it from.
+bool FixedBlock(int container, int subtype, SBlockLayout& blocks)
+{
+  const auto set = [&](EBlockCoding coding, std::uint64_t bytes, std::uint64_t frames, std::uint64_t bits) {
+    blocks.coding = coding;
+    blocks.blockBytes = bytes;
+    blocks.blockFrames = frames;
+    blocks.sampleBits = bits;
+    return true;
+  };
+  const bool auOrWave = container == SF_FORMAT_AU || container == SF_FORMAT_WAV;
+  switch (subtype)
+  {
+  case SF_FORMAT_G721_32:
+    return auOrWave && set(EBlockCoding::kG72x, 60, 120, 4);
+  case SF_FORMAT_G723_24:
+    return auOrWave && set(EBlockCoding::kG72x, 45, 120, 3);
+  case SF_FORMAT_G723_40:
+    return auOrWave && set(EBlockCoding::kG72x, 75, 120, 5);
+  case SF_FORMAT_NMS_ADPCM_16:
+    return container == SF_FORMAT_WAV && set(EBlockCoding::kWhole, 42, 160, 0);
+  case SF_FORMAT_NMS_ADPCM_24:
+    return container == SF_FORMAT_WAV && set(EBlockCoding::kWhole, 62, 160, 0);
+  case SF_FORMAT_NMS_ADPCM_32:
+    return container == SF_FORMAT_WAV && set(EBlockCoding::kWhole, 82, 160, 0);
+  case SF_FORMAT_GSM610:
+    return container == SF_FORMAT_AIFF && set(EBlockCoding::kWhole, 33, 160, 0);
+  default:
+    return false;
+  }
+}
+
+} // namespace
 
 SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channels)
 {
@@ -16,6 +56,13 @@ SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channe
   if (!held || channels < 1 || declared.container != container)
     return blocks;
   blocks.channels = static_cast<std::uint64_t>(channels);
+  // The library reads these codings of one channel alone.
+  if (FixedBlock(container, subtype, blocks))
+  {
+    if (channels != 1)
+      blocks = SBlockLayout{};
+    return blocks;
+  }
   if (container == SF_FORMAT_AIFF && subtype == SF_FORMAT_IMA_ADPCM)
   {
     // 34 bytes of each channel: its predictor and step, then 64 samples.
@@ -34,62 +81,12 @@ SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channe
     blocks.coding = EBlockCoding::kMsAdpcm;
   else if (subtype == SF_FORMAT_GSM610)
   {
-    blocks.coding = EBlockCoding::kGsm;
+    blocks.coding = EBlockCoding::kWhole;
     blocks.blockFrames = 320;
   }
   if (blocks.blockFrames == 0)
     blocks.coding = EBlockCoding::kNone;
   return blocks;
-}
-
-std::int64_t WholePacketFrames(int fd, const SDeclaredFormat& declared)
-{
-  if (declared.container != SF_FORMAT_CAF || declared.audio != EAudioChunk::kShort || declared.packetTableAt == 0 ||
-      declared.packetBytes != 0 || declared.packetFrames == 0)
-    return -1;
-  const std::uint64_t held = HeldAudioBytes(declared);
-  const std::uint64_t tableEnd =
-      declared.packetTableAt + std::min(declared.packetTableBytes, declared.fileSize - std::min(declared.fileSize,
-                                                                                               declared.packetTableAt));
-  // Each packet's size, seven bits to a byte, most significant first, the top bit set on all but
-  // the last.
-  unsigned char buffer[65536];
-  std::uint64_t bytes = 0;
-  std::uint64_t packets = 0;
-  std::uint64_t size = 0;
-  for (std::uint64_t at = declared.packetTableAt; at < tableEnd && packets < declared.packets;)
-  {
-    const ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd - at, sizeof buffer)),
-                                static_cast<off_t>(at));
-    if (got <= 0)
-      break;
-    for (ssize_t n = 0; n < got && packets < declared.packets; ++n)
-    {
-      size = size << 7 | (buffer[n] & 0x7F);
-      if ((buffer[n] & 0x80) != 0)
-        continue;
-      if (size > held - bytes)
-        return static_cast<std::int64_t>(packets * declared.packetFrames);
-      bytes += size;
-      size = 0;
-      ++packets;
-    }
-    at += static_cast<std::uint64_t>(got);
-  }
-  return static_cast<std::int64_t>(packets * declared.packetFrames);
-}
-
-std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared)
-{
-  const std::uint64_t there = declared.fileSize > declared.audioStart ? declared.fileSize - declared.audioStart : 0;
-  const std::uint64_t bytes = std::min(declared.audioBytes, there);
-  std::uint64_t held = bytes;
-  // A header written again in the audio's place is none of it.
-  for (const SHeaderChunk& chunk : declared.leftOut)
-    if (chunk.at >= declared.audioStart && chunk.at + chunk.bytes <= declared.audioStart + bytes &&
-        chunk.bytes <= held)
-      held -= chunk.bytes;
-  return held;
 }
 
 namespace {
@@ -105,6 +102,70 @@ std::uint64_t AudioFrom(const SDeclaredFormat& declared)
 }
 
 } // namespace
+
+SHeldPackets WholePackets(int fd, const SDeclaredFormat& declared)
+{
+  SHeldPackets whole;
+  if (declared.container != SF_FORMAT_CAF || declared.audio != EAudioChunk::kShort || declared.packetTableAt == 0 ||
+      declared.packetBytes != 0 || declared.packetFrames == 0)
+    return whole;
+  const std::uint64_t held = HeldAudioBytes(declared);
+  const std::uint64_t tableEnd =
+      declared.packetTableAt + std::min(declared.packetTableBytes, declared.fileSize - std::min(declared.fileSize,
+                                                                                               declared.packetTableAt));
+  // Where ALAC's first packet is told by its start, so is each after it.
+  const bool starts = declared.alacFlagsAt != 0 && IsAlacPacketStart(fd, AudioFrom(declared));
+  // Each packet's size, seven bits to a byte, most significant first, the top bit set on all but
+  // the last.
+  unsigned char buffer[65536];
+  std::uint64_t bytes = 0;
+  std::uint64_t packets = 0;
+  std::uint64_t size = 0;
+  const auto frames = [&](std::uint64_t count) { return static_cast<std::int64_t>(count * declared.packetFrames); };
+  for (std::uint64_t at = declared.packetTableAt; at < tableEnd && packets < declared.packets;)
+  {
+    const ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd - at, sizeof buffer)),
+                                static_cast<off_t>(at));
+    if (got <= 0)
+      break;
+    for (ssize_t n = 0; n < got && packets < declared.packets; ++n)
+    {
+      size = size << 7 | (buffer[n] & 0x7F);
+      if ((buffer[n] & 0x80) != 0)
+        continue;
+      if (size > held - bytes)
+      {
+        whole.frames = frames(packets);
+        return whole;
+      }
+      if (starts && packets > 0 && !IsAlacPacketStart(fd, AudioFrom(declared) + bytes))
+      {
+        whole.frames = frames(packets - 1);
+        whole.damaged = true;
+        return whole;
+      }
+      bytes += size;
+      size = 0;
+      ++packets;
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+  whole.frames = frames(packets);
+  return whole;
+}
+
+std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared)
+{
+  const std::uint64_t there = declared.fileSize > declared.audioStart ? declared.fileSize - declared.audioStart : 0;
+  const std::uint64_t bytes = std::min(declared.audioBytes, there);
+  std::uint64_t held = bytes;
+  // A header written again in the audio's place is none of it.
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at >= declared.audioStart && chunk.at + chunk.bytes <= declared.audioStart + bytes &&
+        chunk.bytes <= held)
+      held -= chunk.bytes;
+  return held;
+}
 
 namespace {
 
@@ -132,7 +193,10 @@ std::uint64_t PartFrames(const SBlockLayout& blocks, std::uint64_t bytes)
     if (bytes >= 7 * channels)
       frames = 2 + (bytes - 7 * channels) * 2 / channels;
     break;
-  case EBlockCoding::kGsm:
+  case EBlockCoding::kG72x:
+    frames = bytes * 8 / blocks.sampleBits;
+    break;
+  case EBlockCoding::kWhole:
   case EBlockCoding::kNone:
     break;
   }
