@@ -615,7 +615,16 @@ void CFileSource::SetUpReading(SOpening& opening)
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
-    // Bytes lost inside the audio: the file is damaged where they were, and cut no more than by them.
+    // Bytes lost inside the audio: the file is damaged where they were, and cut no more than by
+    // them. Its packets after them are read where they lie, silence in place of those that lost
+    // bytes; where they are not found, the audio ends before the loss.
+    if (declared.lostPackets > 0)
+    {
+      m_truncated = false;
+      m_headerFrames = -1;
+      m_gapAt = static_cast<std::int64_t>(declared.lostPacketsFrom * declared.packetFrames);
+      m_gapFrames = static_cast<std::int64_t>(declared.lostPackets * declared.packetFrames);
+    }
     if (packets.damaged)
     {
       m_truncated = false;
@@ -1013,7 +1022,33 @@ bool IsStoredBigEndian(SNDFILE* file)
 
 int CFileSource::Read(float* const* channels, int count)
 {
-  return m_chain != nullptr ? ReadLinks(channels, count) : ReadFrames(channels, count);
+  if (m_chain != nullptr)
+    return ReadLinks(channels, count);
+  return m_gapFrames > 0 ? ReadAroundGap(channels, count) : ReadFrames(channels, count);
+}
+
+// The frames before the packets that lost bytes, silence of their length, and the library sought
+// past them to the frames after them.
+int CFileSource::ReadAroundGap(float* const* channels, int count)
+{
+  const std::int64_t gapEnd = m_gapAt + m_gapFrames;
+  if (m_read < m_gapAt)
+    return ReadFrames(channels, static_cast<int>(std::min<std::int64_t>(count, m_gapAt - m_read)));
+  if (m_read >= gapEnd)
+    return ReadFrames(channels, count);
+  if (m_file == nullptr || m_failed)
+    return -1;
+  const int silent = static_cast<int>(std::min<std::int64_t>(count, gapEnd - m_read));
+  for (int c = 0; c < m_info.channels; ++c)
+    std::fill_n(channels[c], silent, 0.0f);
+  m_damage.Note(EDamage::kDamaged, m_gapAt, m_gapFrames);
+  m_read += silent;
+  if (m_read == gapEnd && sf_seek(m_file, gapEnd, SEEK_SET) != gapEnd)
+  {
+    m_readError = LibraryReason(sf_strerror(m_file));
+    m_failed = true;
+  }
+  return silent;
 }
 
 int CFileSource::ReadFrames(float* const* channels, int count)

@@ -59,6 +59,13 @@ struct SHeldPackets
 };
 SHeldPackets WholePackets(int fd, const SDeclaredFormat& declared);
 
+// Where such a file's audio lost bytes inside it, and holds the rest up to its end (so that the
+// packets after the loss lie as many bytes before where the table puts them, each where an ALAC
+// packet starts): the sizes of the packets that lost bytes are shown to the library summing to
+// the bytes left of them, so that it finds those after them in their place, and they are noted
+// (see SDeclaredFormat::lostPackets). Nothing where the packets after a loss are not found.
+void MendLostPackets(int fd, SDeclaredFormat& format);
+
 // Whether a WAVE file's fact count ends within the last block of its data, where a writer counts
 // the frames it was given: a count outside it (one of the padded frames over the channels, a
 // count patched) says nothing of the audio. A pad byte after the data is no block.
