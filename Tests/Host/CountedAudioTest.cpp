@@ -1,7 +1,7 @@
 // Types the audio library alone reads, whose headers count their audio (NIST SPHERE, VOC, AVR,
-// MAT4, MAT5, MPC2K, MIDI sample dump) or whose audio comes in blocks (PARIS), cut short: the
-// frames the file holds whole are rendered, and the cut is said with what the header counts, by
-// name and through a pipe alike. HTK, which the library knows only by a count that fills the whole
+// MAT4, MAT5, MPC2K, MIDI sample dump, Psion WVE) or whose audio comes in blocks (PARIS, GSM 6.10
+// without a header), cut short: the frames the file holds whole are rendered, and the cut is said
+// with what the header counts, by name and through a pipe alike. HTK, which the library knows only by a count that fills the whole
 // file, reads through a pipe as by name.
 
 #include "HostOptions.h"
@@ -72,6 +72,7 @@ TEST_F(CountedAudioTest, ACutFileRendersTheFramesItHoldsWholeAndSaysTheCut)
     std::size_t kept;     // the bytes kept
     std::int64_t frames;  // the frames rendered
     std::int64_t counted; // the frames the header is said to count; -1: none said
+    bool named = false;   // known by its name alone, so not through a pipe
   };
   const int pcm16 = SF_FORMAT_PCM_16;
   // Four bytes to a frame, three more kept: after the header's bytes.
@@ -91,6 +92,10 @@ TEST_F(CountedAudioTest, ACutFileRendersTheFramesItHoldsWholeAndSaysTheCut)
       {"PARIS 16-bit", "paf", SF_FORMAT_PAF | pcm16, 2, inFrame(2048), 25000, -1},
       // Blocks of 10 frames, 32 bytes to a channel.
       {"PARIS 24-bit", "paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24, 2, 2048 + 64 * 1000 + 40, 10000, -1},
+      // A header of 32 bytes, a byte to a frame.
+      {"Psion WVE", "wve", SF_FORMAT_WVE | SF_FORMAT_ALAW, 1, 32 + 25000, 25000, 44100},
+      // Blocks of 33 bytes and 160 frames, no header.
+      {"GSM 6.10 without a header", "gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 1, 33 * 100 + 10, 16000, -1, true},
   };
   for (const SRow& row : rows)
   {
@@ -104,7 +109,8 @@ TEST_F(CountedAudioTest, ACutFileRendersTheFramesItHoldsWholeAndSaysTheCut)
     const SRender all = Render(whole, false);
     ASSERT_EQ(all.run.code, kExitOK) << all.run.err;
     EXPECT_EQ(all.run.err, "");
-    ASSERT_EQ(all.samples.size(), 44100u * static_cast<std::size_t>(row.channels));
+    // Of GSM without a header, its last block whole.
+    ASSERT_GE(all.samples.size(), 44100u * static_cast<std::size_t>(row.channels));
 
     const std::string counted =
         row.counted >= 0 ? " of the " + std::to_string(row.counted) + " its header counts" : std::string();
@@ -113,6 +119,8 @@ TEST_F(CountedAudioTest, ACutFileRendersTheFramesItHoldsWholeAndSaysTheCut)
                               frames + " it holds are rendered";
     for (const bool streamed : {false, true})
     {
+      if (streamed && row.named)
+        continue;
       SCOPED_TRACE(streamed ? "streamed" : "by name");
       const SRender render = Render(cut, streamed);
       ASSERT_EQ(render.run.code, kExitOK) << render.run.err;
@@ -121,6 +129,35 @@ TEST_F(CountedAudioTest, ACutFileRendersTheFramesItHoldsWholeAndSaysTheCut)
       ASSERT_EQ(render.samples.size(), static_cast<std::size_t>(row.frames * row.channels));
       EXPECT_TRUE(std::equal(render.samples.begin(), render.samples.end(), all.samples.begin()));
     }
+  }
+}
+
+// A cut that leaves bytes of the audio but not one whole block of it is refused.
+TEST_F(CountedAudioTest, ACutBeforeTheFirstWholeBlockIsRefused)
+{
+  const struct
+  {
+    const char* name;
+    const char* extension;
+    int format;
+    int channels;
+    std::size_t kept;
+  } rows[] = {
+      {"MIDI sample dump", "sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 21 + 100},
+      {"PARIS 24-bit", "paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24, 2, 2048 + 40},
+      {"GSM 6.10 without a header", "gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 1, 20},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File(std::string("cut.") + row.extension);
+    ASSERT_TRUE(WriteTone(path, row.format, row.channels, 8000, 8000));
+    WriteFile(path, ReadFile(path).substr(0, row.kept));
+    const SRender render = Render(path, false);
+    EXPECT_EQ(render.run.code, kExitFile) << render.run.err;
+    EXPECT_NE(render.run.err.find("cannot read '" + path + "': it is cut short before the end of its first block of audio"),
+              std::string::npos)
+        << render.run.err;
   }
 }
 

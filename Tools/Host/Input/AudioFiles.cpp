@@ -363,7 +363,11 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = Quote(path) + " has no channels";
     return false;
   }
-  SetUpReading(opening);
+  if (!SetUpReading(opening, reason))
+  {
+    error = cannotRead + reason;
+    return false;
+  }
   return true;
 }
 
@@ -553,8 +557,9 @@ bool CFileSource::HoldsAudio(const SDeclaredFormat& declared, std::string& reaso
   return true;
 }
 
-// The frames to read and how, and what the header said of them.
-void CFileSource::SetUpReading(SOpening& opening)
+// The frames to read and how, and what the header said of them; false with the reason where the
+// file holds bytes of audio but not one whole block of it.
+bool CFileSource::SetUpReading(SOpening& opening, std::string& reason)
 {
   const SDeclaredFormat& declared = opening.declared;
   ReadMpegInWave(declared);
@@ -632,7 +637,7 @@ void CFileSource::SetUpReading(SOpening& opening)
       m_lostFrom = std::max<std::int64_t>(m_headerFrames - m_info.frames, -1);
       m_headerFrames = -1;
     }
-    return;
+    return true;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
   // claimed, of some types; the others' headers are weighed here.
@@ -649,6 +654,12 @@ void CFileSource::SetUpReading(SOpening& opening)
     m_truncated = true;
   if (counted.counted > m_info.frames)
     m_headerFrames = counted.counted;
+  if (counted.held == 0)
+  {
+    reason = "it is cut short before the end of its first block of audio";
+    return false;
+  }
+  return true;
 }
 
 // The library counts MPEG audio in a WAV by a guess from the size of its data and its first

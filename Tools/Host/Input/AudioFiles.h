@@ -169,7 +169,7 @@ private:
   bool EndAtWholeBlocks(const SDeclaredFormat& declared, std::string& reason);
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
-  void SetUpReading(SOpening& opening);
+  bool SetUpReading(SOpening& opening, std::string& reason);
   void ReadMpegInWave(const SDeclaredFormat& declared);
   bool ReadPastTheDataSize(const SDeclaredFormat& declared);
   void SayFramesLeft(const SDeclaredFormat& declared);

@@ -205,6 +205,20 @@ SCountedAudio CountAudio(int fd, std::uint64_t fileSize, int format, int channel
     audio.counted = size.size() == 4 ? static_cast<std::int64_t>(LittleEndian(Raw(size), 4)) : -1;
     break;
   }
+  case SF_FORMAT_WVE: {
+    // Its samples at 18, after the magic and version.
+    const std::string size = ReadBytes(fd, 18, 4);
+    audio.counted = size.size() == 4 ? static_cast<std::int64_t>(BigEndian(Raw(size), 4)) : -1;
+    break;
+  }
+  case SF_FORMAT_RAW:
+    // GSM 6.10 without a header, in blocks of 33 bytes and 160 frames.
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610)
+    {
+      audio.held = static_cast<std::int64_t>(fileSize / 33 * 160);
+      audio.endsInside = fileSize % 33 != 0;
+    }
+    break;
   case SF_FORMAT_SDS:
     return SdsAudio(fd, fileSize);
   case SF_FORMAT_PAF:

@@ -1,9 +1,10 @@
 #pragma once
 
 // What the headers of the types the audio library alone reads (NIST SPHERE, VOC, AVR, MAT4, MAT5,
-// MPC2K, MIDI sample dump, PARIS) count of their audio, weighed against what the file holds. The
-// library reads a file cut short as far as it goes without a word (and counts a sample dump's
-// frames as its header does, whether the file holds them or not): the cut is found here.
+// MPC2K, MIDI sample dump, Psion WVE, PARIS) count of their audio, weighed against what the file
+// holds, and the blocks of GSM 6.10 without a header. The library reads a file cut short as far
+// as it goes without a word (and counts a sample dump's frames as its header does, and a last
+// block held in part, whether the file holds them or not): the cut is found here.
 
 #include <cstdint>
 
