@@ -214,8 +214,9 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
 
 // A file cut while it is read: the library would decode the blocks it no longer holds from what
 // its buffer held before, as many as it counted when it opened. The frames read are those the
-// file held, the same as of the file cut before it was opened, and no more. Each file is about
-// 400 KB, cut inside a block past the bytes the first read takes in.
+// file held, the same as of the file cut before it was opened, and no more. Each file is some
+// hundreds of KB, cut inside a block past the bytes the first read takes in: of the types whose
+// blocks no header tells (a sample dump's packets, 24-bit PARIS, GSM without a header) too.
 TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
 {
   const struct
@@ -234,6 +235,9 @@ TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
       {"GSM AIFF", "aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610, 1, 2000000},
       {"G.721 AU", "au", SF_FORMAT_AU | SF_FORMAT_G721_32, 1, 800000},
       {"NMS ADPCM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_32, 1, 800000},
+      {"MIDI sample dump", "sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 200000},
+      {"PARIS 24-bit", "paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24, 2, 100000},
+      {"GSM without a header", "gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 1, 2000000},
   };
   for (const auto& row : rows)
   {

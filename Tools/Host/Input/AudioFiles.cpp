@@ -654,6 +654,11 @@ bool CFileSource::SetUpReading(SOpening& opening, std::string& reason)
     m_truncated = true;
   if (counted.counted > m_info.frames)
     m_headerFrames = counted.counted;
+  // A file cut while it is read holds the frames of its whole blocks as far as it goes.
+  if (counted.blockBytes > 0)
+    m_blockFramesTo = [counted, size = opening.size](std::uint64_t end) {
+      return end < size ? static_cast<std::int64_t>(WholeBlockFrames(counted, end)) : -1;
+    };
   if (counted.held == 0)
   {
     reason = "it is cut short before the end of its first block of audio";

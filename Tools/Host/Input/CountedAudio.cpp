@@ -147,10 +147,11 @@ SCountedAudio SdsAudio(int fd, std::uint64_t fileSize)
                                 std::uint64_t{Raw(header)[12]} << 14;
   if (bits < 8 || bits > 28)
     return audio;
-  const std::uint64_t packetFrames = 120 / ((bits + 6) / 7);
-  const std::uint64_t held = (fileSize - 21) / 127 * packetFrames;
+  audio.blocksFrom = 21;
+  audio.blockBytes = 127;
+  audio.blockFrames = 120 / ((bits + 6) / 7);
   audio.counted = static_cast<std::int64_t>(counted);
-  audio.held = static_cast<std::int64_t>(std::min(counted, held));
+  audio.held = static_cast<std::int64_t>(std::min(counted, WholeBlockFrames(audio, fileSize)));
   return audio;
 }
 
@@ -163,9 +164,11 @@ SCountedAudio PafAudio(std::uint64_t fileSize, int format, int channels, std::ui
   const std::uint64_t bytes = fileSize > kHeader ? fileSize - kHeader : 0;
   if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_24)
   {
-    const std::uint64_t block = 32 * static_cast<std::uint64_t>(channels);
-    audio.held = static_cast<std::int64_t>(bytes / block * 10);
-    audio.endsInside = bytes % block != 0;
+    audio.blocksFrom = kHeader;
+    audio.blockBytes = 32 * static_cast<std::uint64_t>(channels);
+    audio.blockFrames = 10;
+    audio.held = static_cast<std::int64_t>(WholeBlockFrames(audio, fileSize));
+    audio.endsInside = bytes % audio.blockBytes != 0;
   }
   else if (frameBytes > 0)
     audio.endsInside = bytes % frameBytes != 0;
@@ -173,6 +176,13 @@ SCountedAudio PafAudio(std::uint64_t fileSize, int format, int channels, std::ui
 }
 
 } // namespace
+
+std::uint64_t WholeBlockFrames(const SCountedAudio& audio, std::uint64_t end)
+{
+  if (audio.blockBytes == 0)
+    return 0;
+  return (end - std::min(end, audio.blocksFrom)) / audio.blockBytes * audio.blockFrames;
+}
 
 SCountedAudio CountAudio(int fd, std::uint64_t fileSize, int format, int channels, std::uint64_t frameBytes)
 {
@@ -215,7 +225,9 @@ SCountedAudio CountAudio(int fd, std::uint64_t fileSize, int format, int channel
     // GSM 6.10 without a header, in blocks of 33 bytes and 160 frames.
     if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_GSM610)
     {
-      audio.held = static_cast<std::int64_t>(fileSize / 33 * 160);
+      audio.blockBytes = 33;
+      audio.blockFrames = 160;
+      audio.held = static_cast<std::int64_t>(WholeBlockFrames(audio, fileSize));
       audio.endsInside = fileSize % 33 != 0;
     }
     break;

@@ -19,7 +19,15 @@ struct SCountedAudio
   std::int64_t held = -1;
   // The audio ends inside a frame or a block, where no count tells the cut.
   bool endsInside = false;
+  // Where the audio's blocks start, their bytes and frames (each decoded whole, or not at all);
+  // 0 bytes where it is not coded in blocks.
+  std::uint64_t blocksFrom = 0;
+  std::uint64_t blockBytes = 0;
+  std::uint64_t blockFrames = 0;
 };
+
+// The frames of the whole blocks of audio a file holds where it ends at end.
+std::uint64_t WholeBlockFrames(const SCountedAudio& audio, std::uint64_t end);
 
 // Of a file of fileSize bytes that the library reads as format (its SF_INFO's) of channels, each
 // of frameBytes where they are of a fixed size (0 where not).
