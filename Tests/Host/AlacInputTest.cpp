@@ -209,4 +209,73 @@ TEST_F(AlacInputTest, ADamagedPacketTableIsMendedOrEndsTheAudioThereWithAWord)
   }
 }
 
+// 4096 bytes lost inside the audio, its packet table before it as the library writes it: the
+// packets after the loss lie 4096 bytes before where the table puts them, where the decoder would
+// give silence or noise of them. They are read where they lie, and every frame is rendered, with
+// silence in place of the packets that lost bytes, said with the frames lost. Where the file is
+// cut short too, its packets after the loss are not found: the packets before it are rendered.
+TEST_F(AlacInputTest, BytesLostInsideTheAudioAreReadPastWithSilenceInTheirPlace)
+{
+  ASSERT_TRUE(WriteAlac(File("whole.caf"), SF_FORMAT_ALAC_16, 2, 441000));
+  const std::string whole = ReadFile(File("whole.caf"));
+  const SRun wholeRun = Render(File("whole.caf"));
+  ASSERT_EQ(wholeRun.code, WavelornHost::kExitOK) << wholeRun.err;
+  ASSERT_LT(whole.find("pakt"), whole.find("data"));
+  // Where each packet starts in the file, by the sizes before it.
+  std::vector<std::size_t> starts{whole.find("data") + 12 + 4};
+  std::size_t size = 0;
+  for (std::size_t at = TableStart(whole); starts.size() < 108; ++at)
+  {
+    size = size << 7 | (static_cast<unsigned char>(whole[at]) & 0x7Fu);
+    if ((static_cast<unsigned char>(whole[at]) & 0x80) != 0)
+      continue;
+    starts.push_back(starts.back() + size);
+    size = 0;
+  }
+  const std::size_t packet = starts[50];
+  ASSERT_GT(starts[51] - packet, 200u);
+  const struct
+  {
+    const char* name;
+    std::size_t from; // the first byte lost
+    std::size_t cut;  // bytes cut off the end as well
+  } rows[] = {
+      {"early in packet 51", packet + 100, 0},
+      {"halfway into packet 51", packet + (starts[51] - packet) / 2, 0},
+      {"and cut short", packet + 100, 1000},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string lost = whole.substr(0, row.from) + whole.substr(row.from + 4096);
+    WriteFile(File("lost.caf"), lost.substr(0, lost.size() - row.cut));
+    const SRun run = Render(File("lost.caf"));
+    ASSERT_EQ(run.code, WavelornHost::kExitOK) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
+    if (row.cut > 0)
+    {
+      EXPECT_NE(run.err.find("lost.caf' is damaged at frame 204800; only the 204800 before it are rendered (236200 "
+                             "frames lost)"),
+                std::string::npos)
+          << run.err;
+      ASSERT_EQ(run.samples.size(), 2u * 204800u);
+      EXPECT_TRUE(std::equal(run.samples.begin(), run.samples.end(), wholeRun.samples.begin()));
+      continue;
+    }
+    // The packets from the 51st to the one that holds the last byte lost.
+    const auto last = std::upper_bound(starts.begin(), starts.end(), row.from + 4095) - starts.begin() - 1;
+    const std::size_t silent = 4096 * static_cast<std::size_t>(last - 50 + 1);
+    EXPECT_NE(run.err.find("lost.caf' is damaged at frame 204800; the decoder went on past the damage, and 441000 "
+                           "frames are rendered, " +
+                           std::to_string(silent) + " of them silence in place of the frames lost"),
+              std::string::npos)
+        << run.err;
+    ASSERT_EQ(run.samples.size(), wholeRun.samples.size());
+    std::vector<float> expected = wholeRun.samples;
+    std::fill_n(expected.begin() + 2 * 204800, 2 * silent, 0.0f);
+    EXPECT_TRUE(run.samples == expected);
+  }
+}
+
 } // namespace

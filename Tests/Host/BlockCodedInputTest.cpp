@@ -1,5 +1,5 @@
-// Block-coded inputs (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10; ALAC in CAF) cut
-// short: every whole block the file holds is rendered, and of a cut last block the frames whose
+// Block-coded inputs (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10; G.72x; NMS ADPCM;
+// ALAC in CAF) cut short: every whole block the file holds is rendered, and of a cut last block the frames whose
 // bytes are there where the coding decodes a part, none from bytes that are missing; once said,
 // with the frames rendered. A fact count that ends in the data's last block is the audio's length.
 
@@ -119,6 +119,13 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
   const int ms = SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
   const int gsm = SF_FORMAT_WAV | SF_FORMAT_GSM610;
   const int alac = SF_FORMAT_CAF | SF_FORMAT_ALAC_16;
+  const int gsmAiff = SF_FORMAT_AIFF | SF_FORMAT_GSM610;
+  const int g721Au = SF_FORMAT_AU | SF_FORMAT_G721_32;
+  const int g723Au = SF_FORMAT_AU | SF_FORMAT_G723_24;
+  const int g72340Au = SF_FORMAT_AU | SF_FORMAT_G723_40;
+  const int g721Wav = SF_FORMAT_WAV | SF_FORMAT_G721_32;
+  const int nms = SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_32;
+  const int nms16 = SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16;
   const SRow rows[] = {
       // 21 blocks, then the headers and 130 of 255 groups of 8 frames of the 22nd.
       {"IMA WAV inside a block", "wav", imaWav, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8, -1},
@@ -139,6 +146,19 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
       {"GSM inside a block", "wav", gsm, 1, 8000, 30, 27 * 320, 8820},
       {"GSM a block", "wav", gsm, 1, 8000, 65, 27 * 320, 8820},
       {"GSM a byte", "wav", gsm, 1, 8000, 1, 27 * 320, 8820},
+      // 56 blocks of 33 bytes and 160 frames, none decoded in part.
+      {"GSM AIFF inside a block", "aiff", gsmAiff, 1, 8000, 30, 55 * 160, 8820},
+      {"GSM AIFF a byte", "aiff", gsmAiff, 1, 8000, 1, 55 * 160, 8820},
+      // 74 blocks of 120 frames, 60, 45 and 75 bytes, whose samples' bits follow each other: those
+      // whole in the bytes of the last are rendered. AU counts the frames of its blocks.
+      {"G.721 AU inside a block", "au", g721Au, 1, 8000, 30, 73 * 120 + 30 * 2, 74 * 120},
+      {"G.721 AU a byte", "au", g721Au, 1, 8000, 1, 73 * 120 + 59 * 2, 74 * 120},
+      {"G.723 24 kb/s AU inside a block", "au", g723Au, 1, 8000, 30, 73 * 120 + 15 * 8 / 3, 74 * 120},
+      {"G.723 40 kb/s AU inside a block", "au", g72340Au, 1, 8000, 30, 73 * 120 + 45 * 8 / 5, 74 * 120},
+      {"G.721 WAV inside a block", "wav", g721Wav, 1, 8000, 1000, 57 * 120 + 20 * 2, 8820},
+      // 56 blocks of 160 frames, of 82 and 42 bytes, none decoded in part.
+      {"NMS ADPCM WAV inside a block", "wav", nms, 1, 8000, 30, 55 * 160, 8820},
+      {"NMS ADPCM 16 kb/s WAV inside a block", "wav", nms16, 1, 8000, 30, 55 * 160, 8820},
       // Packets of 4,096 frames and sizes that vary, 11 of them, which the library counts whether
       // the file holds them or not.
       {"ALAC CAF inside its last packet", "caf", alac, 2, 44100, 1000, 10 * 4096, 44100},
@@ -179,8 +199,11 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     SF_INFO info{};
     ZentuTest::ReadInterleaved(output, info);
     EXPECT_EQ(info.frames, row.frames);
-    // sox reads a WAV's blocks as far as their bytes are there, past a fact count.
-    if (std::string(row.extension) == "wav")
+    // sox reads a WAV's blocks as far as their bytes are there, past a fact count (of the codings
+    // it reads).
+    const int subtype = row.format & SF_FORMAT_SUBMASK;
+    if (std::string(row.extension) == "wav" && subtype != SF_FORMAT_G721_32 && subtype != SF_FORMAT_NMS_ADPCM_32 &&
+        subtype != SF_FORMAT_NMS_ADPCM_16)
     {
       EXPECT_EQ(std::min<std::int64_t>(ZentuTest::ReadWithSox(cut, folder.Path()).decoded,
                                        static_cast<std::int64_t>(expected.size() / channels)),
@@ -191,8 +214,9 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
 
 // A file cut while it is read: the library would decode the blocks it no longer holds from what
 // its buffer held before, as many as it counted when it opened. The frames read are those the
-// file held, the same as of the file cut before it was opened, and no more. Each file is about
-// 400 KB, cut inside a block past the bytes the first read takes in.
+// file held, the same as of the file cut before it was opened, and no more. Each file is some
+// hundreds of KB, cut inside a block past the bytes the first read takes in: of the types whose
+// blocks no header tells (a sample dump's packets, 24-bit PARIS, GSM without a header) too.
 TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
 {
   const struct
@@ -208,6 +232,12 @@ TEST_F(BlockCodedInputTest, AFileCutWhileItIsReadGivesTheFramesItHeldAndNoMore)
       {"IMA AIFF", "aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 2, 400000},
       {"MS ADPCM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 2, 400000},
       {"GSM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 2000000},
+      {"GSM AIFF", "aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610, 1, 2000000},
+      {"G.721 AU", "au", SF_FORMAT_AU | SF_FORMAT_G721_32, 1, 800000},
+      {"NMS ADPCM WAV", "wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_32, 1, 800000},
+      {"MIDI sample dump", "sds", SF_FORMAT_SDS | SF_FORMAT_PCM_16, 1, 200000},
+      {"PARIS 24-bit", "paf", SF_FORMAT_PAF | SF_FORMAT_PCM_24, 2, 100000},
+      {"GSM without a header", "gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 1, 2000000},
   };
   for (const auto& row : rows)
   {

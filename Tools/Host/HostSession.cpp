@@ -889,7 +889,7 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   const std::string places =
       others > 0 ? " and in " + std::to_string(others) + (others == 1 ? " more place" : " more places") : std::string();
   const std::int64_t lost = file->GetLostFrames();
-  const bool silenced = (source.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  const bool silenced = file->IsDamageSilenced();
   std::string lostWords;
   if (lost >= 0 && silenced)
     lostWords = ", " + std::to_string(lost) + " of them silence in place of the frames lost";

@@ -250,4 +250,9 @@ void MendAlacPacketTable(int fd, SDeclaredFormat& format)
                   " frames it counts");
 }
 
+bool IsAlacPacketStart(int fd, std::uint64_t at)
+{
+  return IsPacketStart(fd, at);
+}
+
 } // namespace WavelornHost

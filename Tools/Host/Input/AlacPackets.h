@@ -20,4 +20,8 @@ void MendAlacFlags(int fd, SDeclaredFormat& format);
 // shown the table ending before it, and the packets before it are rendered. Said either way.
 void MendAlacPacketTable(int fd, SDeclaredFormat& format);
 
+// Whether an ALAC packet's first element starts at the file's place at, as far as its first bytes
+// tell.
+bool IsAlacPacketStart(int fd, std::uint64_t at);
+
 } // namespace WavelornHost

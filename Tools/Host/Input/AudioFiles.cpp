@@ -3,6 +3,7 @@
 #include "AudioHeaders.h"
 #include "BlockCodedInput.h"
 #include "ByteOrder.h"
+#include "CountedAudio.h"
 #include "DecoderRoom.h"
 #include "FlacMetadata.h"
 #include "InputRefusals.h"
@@ -160,14 +161,27 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
+// Whether 12 bytes are the header of an HTK file of 16-bit samples of which length bytes are held
+// so far: the library knows the type only by its sample count, which must fill the whole file
+// (two bytes a sample after the header), and the rest of a stream may be on its way.
+bool IsHtkHeaderFor(const unsigned char* header, std::uint64_t length)
+{
+  static const unsigned char kWaveform[4] = {0, 2, 0, 0};
+  return std::memcmp(header + 8, kWaveform, 4) == 0 && 2 * BigEndian(header, 4) + 12 >= length;
+}
+
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
-// type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
-// frame is told here by its header: the decoder run over the bytes so far would warn that they
-// are fewer than the stream's own count (Xing) says, which the whole copy does not.
+// type by its first bytes, those of an MP3 after its tag of any length, but HTK, told here by its
+// header (see IsHtkHeaderFor). An MP3 that starts with a frame is told here by its header too:
+// the decoder run over the bytes so far would warn that they are fewer than the stream's own
+// count (Xing) says, which the whole copy does not.
 bool IsKnownType(int fd, std::uint64_t length)
 {
-  unsigned char start[3] = {};
-  if (::pread(fd, start, sizeof start, 0) == 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
+  unsigned char start[12] = {};
+  const ssize_t got = ::pread(fd, start, sizeof start, 0);
+  if (got >= 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
+    return true;
+  if (got == sizeof start && IsHtkHeaderFor(start, length))
     return true;
   CSourceFile file(fd, length);
   SF_INFO info{};
@@ -260,6 +274,10 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
     return static_cast<std::int64_t>(declared.commFrames);
   if (declared.container == SF_FORMAT_CAF && declared.validFrames > 0)
     return static_cast<std::int64_t>(declared.validFrames);
+  // G.72x in AU, counted by its size alone.
+  if (const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
+      declared.container == SF_FORMAT_AU && blocks.coding != EBlockCoding::kNone)
+    return static_cast<std::int64_t>(BlockCodedFrames(blocks, declared.audioBytes));
   return -1;
 }
 
@@ -354,7 +372,11 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = Quote(path) + " has no channels";
     return false;
   }
-  SetUpReading(opening);
+  if (!SetUpReading(opening, reason))
+  {
+    error = cannotRead + reason;
+    return false;
+  }
   return true;
 }
 
@@ -547,8 +569,9 @@ bool CFileSource::HoldsAudio(const SDeclaredFormat& declared, std::string& reaso
   return true;
 }
 
-// The frames to read and how, and what the header said of them.
-void CFileSource::SetUpReading(SOpening& opening)
+// The frames to read and how, and what the header said of them; false with the reason where the
+// file holds bytes of audio but not one whole block of it.
+bool CFileSource::SetUpReading(SOpening& opening, std::string& reason)
 {
   const SDeclaredFormat& declared = opening.declared;
   ReadMpegInWave(declared);
@@ -571,8 +594,9 @@ void CFileSource::SetUpReading(SOpening& opening)
     m_blockFramesTo = [blocks, declared](std::uint64_t end) {
       return end < declared.fileSize ? static_cast<std::int64_t>(BlockCodedFramesTo(blocks, declared, end)) : -1;
     };
-  if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
-    m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
+  const SHeldPackets packets = WholePackets(m_fd, declared);
+  if (packets.frames >= 0)
+    m_info.frames = std::min<sf_count_t>(m_info.frames, packets.frames);
   m_unfitComm = UnfitCommCount(m_info, declared);
   // Sox's mark is a stream's way of giving no size, as AIFF's is: nothing to say of it.
   m_sizeOpen = ((IsWaveSizeOpen(declared) && !declared.lengthMarked) || IsAuSizeOpen(declared)) && m_info.frames > 0;
@@ -608,13 +632,51 @@ void CFileSource::SetUpReading(SOpening& opening)
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
-    return;
+    // Bytes lost inside the audio: the file is damaged where they were, and cut no more than by
+    // them. Its packets after them are read where they lie, silence in place of those that lost
+    // bytes; where they are not found, the audio ends before the loss.
+    if (declared.lostPackets > 0)
+    {
+      m_truncated = false;
+      m_headerFrames = -1;
+      m_gapAt = static_cast<std::int64_t>(declared.lostPacketsFrom * declared.packetFrames);
+      m_gapFrames = static_cast<std::int64_t>(declared.lostPackets * declared.packetFrames);
+    }
+    if (packets.damaged)
+    {
+      m_truncated = false;
+      m_damagedFrom = m_info.frames;
+      m_lostFrom = std::max<std::int64_t>(m_headerFrames - m_info.frames, -1);
+      m_headerFrames = -1;
+    }
+    return true;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
-  // claimed.
+  // claimed, of some types; the others' headers are weighed here.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+  const SCountedAudio counted = CountAudio(m_fd, opening.size, m_info.format, m_info.channels, FrameBytes(m_info));
+  if (counted.held >= 0 && counted.held < m_info.frames)
+  {
+    m_info.frames = counted.held;
+    m_truncated = true;
+  }
+  if (counted.counted > m_info.frames || counted.endsInside)
+    m_truncated = true;
+  if (counted.counted > m_info.frames)
+    m_headerFrames = counted.counted;
+  // A file cut while it is read holds the frames of its whole blocks as far as it goes.
+  if (counted.blockBytes > 0)
+    m_blockFramesTo = [counted, size = opening.size](std::uint64_t end) {
+      return end < size ? static_cast<std::int64_t>(WholeBlockFrames(counted, end)) : -1;
+    };
+  if (counted.held == 0)
+  {
+    reason = "it is cut short before the end of its first block of audio";
+    return false;
+  }
+  return true;
 }
 
 // The library counts MPEG audio in a WAV by a guess from the size of its data and its first
@@ -1000,7 +1062,33 @@ bool IsStoredBigEndian(SNDFILE* file)
 
 int CFileSource::Read(float* const* channels, int count)
 {
-  return m_chain != nullptr ? ReadLinks(channels, count) : ReadFrames(channels, count);
+  if (m_chain != nullptr)
+    return ReadLinks(channels, count);
+  return m_gapFrames > 0 ? ReadAroundGap(channels, count) : ReadFrames(channels, count);
+}
+
+// The frames before the packets that lost bytes, silence of their length, and the library sought
+// past them to the frames after them.
+int CFileSource::ReadAroundGap(float* const* channels, int count)
+{
+  const std::int64_t gapEnd = m_gapAt + m_gapFrames;
+  if (m_read < m_gapAt)
+    return ReadFrames(channels, static_cast<int>(std::min<std::int64_t>(count, m_gapAt - m_read)));
+  if (m_read >= gapEnd)
+    return ReadFrames(channels, count);
+  if (m_file == nullptr || m_failed)
+    return -1;
+  const int silent = static_cast<int>(std::min<std::int64_t>(count, gapEnd - m_read));
+  for (int c = 0; c < m_info.channels; ++c)
+    std::fill_n(channels[c], silent, 0.0f);
+  m_damage.Note(EDamage::kDamaged, m_gapAt, m_gapFrames);
+  m_read += silent;
+  if (m_read == gapEnd && sf_seek(m_file, gapEnd, SEEK_SET) != gapEnd)
+  {
+    m_readError = LibraryReason(sf_strerror(m_file));
+    m_failed = true;
+  }
+  return silent;
 }
 
 int CFileSource::ReadFrames(float* const* channels, int count)
@@ -1076,6 +1164,9 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
+  // Audio read up to its damage ends there (see WholePackets).
+  if (m_damagedFrom >= 0 && m_read >= m_damagedFrom)
+    m_damage.Note(EDamage::kDamaged, m_damagedFrom, m_lostFrom);
   // An Ogg stream's pages are read once it ends, also where it ends at the library's count,
   // which does not count a damaged first page of audio.
   if (frames < (ogg ? asked : count) && !m_failed)

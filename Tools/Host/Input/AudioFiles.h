@@ -139,6 +139,12 @@ public:
   // their length, other streams' are left out.
   int GetDamagedPlaces() const { return m_damage.GetPlaces(); }
   std::int64_t GetLostFrames() const { return m_damage.GetLostFrames(); }
+  // Damaged places rendered as silence of the frames lost in them (a FLAC stream's, ALAC packets
+  // that lost bytes), rather than left out.
+  bool IsDamageSilenced() const
+  {
+    return m_gapFrames > 0 || (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  }
   // A FLAC stream read to its end, in which no damage was found and every frame lay where its
   // number puts it, whose audio is not that whose MD5 sum its stream information gives: damaged
   // where its decoder told of nothing.
@@ -166,7 +172,7 @@ private:
   bool EndAtWholeBlocks(const SDeclaredFormat& declared, std::string& reason);
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
-  void SetUpReading(SOpening& opening);
+  bool SetUpReading(SOpening& opening, std::string& reason);
   void ReadMpegInWave(const SDeclaredFormat& declared);
   bool ReadPastTheDataSize(const SDeclaredFormat& declared);
   void SayFramesLeft(const SDeclaredFormat& declared);
@@ -183,6 +189,7 @@ private:
   std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
+  int ReadAroundGap(float* const* channels, int count);
   sf_count_t KeepHeldFrames(sf_count_t frames);
   // The links of a chained Ogg file, one after another.
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
@@ -220,6 +227,14 @@ private:
   std::function<std::int64_t(std::uint64_t end)> m_blockFramesTo;
   // The frames of a file found cut while it was read; -1 where it was not.
   std::int64_t m_cutFrames = -1;
+  // Where the audio of a file found damaged when it was opened ends, and the frames its header
+  // counts after it; -1 where it was not found damaged, or they are not counted.
+  std::int64_t m_damagedFrom = -1;
+  std::int64_t m_lostFrom = -1;
+  // Where the packets that lost bytes of a file whose packets after them were found start, and
+  // their frames, rendered as silence; 0 frames where there are none.
+  std::int64_t m_gapAt = 0;
+  std::int64_t m_gapFrames = 0;
   std::string m_readError;
   CDamageRecord m_damage;
   // An MPEG stream's frames are counted by its tag, not guessed.

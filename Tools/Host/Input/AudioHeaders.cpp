@@ -1,6 +1,7 @@
 #include "AudioHeaders.h"
 
 #include "AlacPackets.h"
+#include "BlockCodedInput.h"
 
 #include "ByteOrder.h"
 #include "Interruption.h"
@@ -924,6 +925,7 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
   {
     MendAlacFlags(fd, format);
     MendAlacPacketTable(fd, format);
+    MendLostPackets(fd, format);
   }
   return found;
 }

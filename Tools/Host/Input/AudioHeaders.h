@@ -78,6 +78,11 @@ struct SDeclaredFormat
   std::uint64_t validFrames = 0;
   std::uint32_t packetBytes = 0;
   std::uint32_t packetFrames = 0;
+  // Packets of such a table whose bytes the audio lost in part, the packets after them where the
+  // loss moved them: the first of them and how many (0 for none). The library is shown the table
+  // leading past them (see MendLostPackets).
+  std::uint64_t lostPacketsFrom = 0;
+  std::uint64_t lostPackets = 0;
   // An ALAC CAF file's format flags, which give its bits, and its magic cookie: where each
   // starts, and the cookie's bytes; 0 for other files.
   std::uint64_t alacFlagsAt = 0;

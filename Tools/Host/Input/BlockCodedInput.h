@@ -1,7 +1,7 @@
 #pragma once
 
-// Audio coded in blocks (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10 in WAV) as far as
-// the file's bytes decode. The audio library counts a last block the file holds in part as whole
+// Audio coded in blocks (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10 in WAV, Wave64 and
+// AIFF; G.721 and G.723 in AU and WAV; NMS ADPCM in WAV) as far as the file's bytes decode. The audio library counts a last block the file holds in part as whole
 // and decodes its missing bytes from what its buffer held before (or drops it whole): the host
 // shows it the block made whole and keeps only the frames whose bytes are there.
 
@@ -18,7 +18,8 @@ enum class EBlockCoding
   kImaWave, // a header for each channel, then four bytes of each channel in turn
   kImaAiff, // each channel's block in turn, a header then its samples
   kMsAdpcm, // a header for all channels, then a sample of each channel in turn
-  kGsm,     // decodes only whole
+  kG72x,    // one channel, each sample's bits after the last's
+  kWhole,   // decodes only whole (GSM 6.10, NMS ADPCM)
 };
 
 struct SBlockLayout
@@ -27,6 +28,8 @@ struct SBlockLayout
   std::uint64_t channels = 0;
   std::uint64_t blockBytes = 0;
   std::uint64_t blockFrames = 0;
+  // The bits of a sample, where they follow each other (G.72x).
+  std::uint64_t sampleBits = 0;
 };
 
 // The blocks of a file whose header is declared and which the library reads as format (its
@@ -46,8 +49,22 @@ std::uint64_t BlockCodedFramesTo(const SBlockLayout& blocks, SDeclaredFormat dec
 // The frames of a CAF file's packets of sizes that vary (ALAC) whose bytes its audio holds whole,
 // as its packet table gives their sizes: the library counts the table's packets whether the
 // file holds them or not, and decodes none that it holds in part. -1 where there is no such
-// table, or the file holds its audio whole.
-std::int64_t WholePacketFrames(int fd, const SDeclaredFormat& declared);
+// table, or the file holds its audio whole. Bytes lost inside the audio leave the packets after
+// them elsewhere than the table puts them, where the library would decode them all the same:
+// damaged then, and the frames are those of the packets before the one that lost bytes.
+struct SHeldPackets
+{
+  std::int64_t frames = -1;
+  bool damaged = false;
+};
+SHeldPackets WholePackets(int fd, const SDeclaredFormat& declared);
+
+// Where such a file's audio lost bytes inside it, and holds the rest up to its end (so that the
+// packets after the loss lie as many bytes before where the table puts them, each where an ALAC
+// packet starts): the sizes of the packets that lost bytes are shown to the library summing to
+// the bytes left of them, so that it finds those after them in their place, and they are noted
+// (see SDeclaredFormat::lostPackets). Nothing where the packets after a loss are not found.
+void MendLostPackets(int fd, SDeclaredFormat& format);
 
 // Whether a WAVE file's fact count ends within the last block of its data, where a writer counts
 // the frames it was given: a count outside it (one of the padded frames over the channels, a
