@@ -119,7 +119,7 @@ const LV2UI_Descriptor kDescriptor{kUiUri, Instantiate, Cleanup, PortEvent, Exte
 
 } // namespace WavelornLV2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
 {
   return index == 0 ? &WavelornLV2::kDescriptor : nullptr;
 }
