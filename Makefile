@@ -5,6 +5,10 @@ CMAKE_GEN = -G Ninja
 SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
 FUZZ_TIME ?= 30
+# What leaks the address sanitizer lets pass: the memory system libraries keep to the process's end.
+# The sanitized builds run their host program (the manual's picture of the editor) and their tests
+# with it.
+LSAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
 
 PREFIX ?= /usr/local
 
@@ -55,9 +59,8 @@ sanitize: deps
 	  -DZENTU_BUILD_BENCHMARKS=OFF \
 	  -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" -DCMAKE_C_FLAGS="$(SAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)"
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp cmake --build build-sanitize -j $(JOBS)
-	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
-	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	$(LSAN_ENV) cmake --build build-sanitize -j $(JOBS)
+	$(LSAN_ENV) ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 tsan: deps
 	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -80,7 +83,7 @@ fuzz: deps
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
-	cmake --build build-fuzz -j $(JOBS)
+	$(LSAN_ENV) cmake --build build-fuzz -j $(JOBS)
 	@# New inputs go to build-fuzz/corpus/<name>; the seeds in Fuzz/corpus/<name> are only read.
 	@# Every target runs even when one before it failed; the failures are named at the end.
 	@failed=""; for f in build-fuzz/Fuzz/fuzz_*; do [ -x "$$f" ] || exit 1; n=$${f##*/fuzz_}; args=""; \

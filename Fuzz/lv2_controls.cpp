@@ -73,9 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!IsWellFormedOnly() && input.ConsumeIntegralInRange(0, 7) == 0)
     {
-      // A port past the plug-in's last, or far past it.
-      const std::uint32_t port = input.ConsumeBool() ? PortCount(channels) + input.ConsumeIntegralInRange(0u, 3u)
-                                                     : input.ConsumeIntegral<std::uint32_t>();
+      // A port past the plug-in's last, or far past it: never one of its own, which the stray
+      // buffer is too short for.
+      const std::uint32_t last = PortCount(channels);
+      const std::uint32_t port = input.ConsumeBool() ? last + input.ConsumeIntegralInRange(0u, 3u)
+                                                     : last + input.ConsumeIntegralInRange(0u, UINT32_MAX - last);
       instance.Connect(port, stray);
     }
     instance.Run(frames);

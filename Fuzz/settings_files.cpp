@@ -12,6 +12,7 @@
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
+#include "Zentu/Audio/Plugin/PluginNotes.h"
 #include "Zentu/System/FileReplacement.h"
 #include "Zentu/System/RegularFileReader.h"
 
@@ -77,6 +78,9 @@ std::string SavedAfterLoading(CAudioPluginDefaultSettings& settings, const std::
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+  // Most inputs are files the plug-in refuses, and says so: the notes are kept from the run's
+  // output, where they would bury what the fuzzer reports.
+  CPluginNotes refusals;
   CAudioPluginInternalsBase& instance = Instance();
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::string path = Folder() + "/input.xml";

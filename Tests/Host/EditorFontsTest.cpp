@@ -66,7 +66,7 @@ int Occurrences(const std::string& whole, const std::string& text)
 // else fontconfig's nearest scalable font. A machine whose fonts have no Latin letter shows boxes
 // for them (the Droid fallback) or nothing (a symbol font whose missing glyph is empty; its digits
 // still show on the axes), a machine with no scalable font shows no text at all; either says so
-// once.
+// once, as the host's note, which --quiet leaves out.
 TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
 {
   ZentuTest::CTempFolder folder("wavelorn-fonts-");
@@ -79,8 +79,9 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
   const std::filesystem::path symbols = folder.Path() / "symbols";
   std::filesystem::create_directory(symbols);
   std::filesystem::copy_file(symbolFont, symbols / symbolFont.filename());
-  const std::string noScalableFont = "No scalable font was found on this machine: text is not drawn.";
-  const std::string noLatinLetters = "No font on this machine has Latin letters: text in them is not drawn.";
+  const std::string noScalableFont = "no scalable font was found on this machine: text is not drawn.";
+  const std::string noLatinLetters =
+      "no font on this machine has Latin letters: text in them is drawn as boxes, or not at all.";
   struct Case
   {
     const char* what;
@@ -89,13 +90,16 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
     bool title; // ink in the title, else none
     bool axes;  // ink on the value axes, else none
     const std::string* told;
+    bool quiet; // run with --quiet
   };
   const Case cases[] = {
-      {"the machine's fonts", {}, {}, true, true, nullptr},
-      {"only the Droid fallback", {ZentuTest::kDroidFontFolder}, {}, true, true, &noLatinLetters},
-      {"DejaVu fonts but DejaVu Sans", {dejaVu}, {"DejaVu Sans"}, true, true, nullptr},
-      {"only a symbol font", {symbols.string()}, {}, false, true, &noLatinLetters},
-      {"no font", {noFonts.string()}, {}, false, false, &noScalableFont},
+      {"the machine's fonts", {}, {}, true, true, nullptr, false},
+      {"only the Droid fallback", {ZentuTest::kDroidFontFolder}, {}, true, true, &noLatinLetters, false},
+      {"only the Droid fallback, --quiet", {ZentuTest::kDroidFontFolder}, {}, true, true, nullptr, true},
+      {"DejaVu fonts but DejaVu Sans", {dejaVu}, {"DejaVu Sans"}, true, true, nullptr, false},
+      {"only a symbol font", {symbols.string()}, {}, false, true, &noLatinLetters, false},
+      {"no font", {noFonts.string()}, {}, false, false, &noScalableFont, false},
+      {"no font, --quiet", {noFonts.string()}, {}, false, false, nullptr, true},
   };
   for (const Case& c : cases)
   {
@@ -105,10 +109,12 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
         c.folders.empty() ? ZentuTest::CPrivateFontConfig() : ZentuTest::CPrivateFontConfig(c.folders, c.rejected);
     const std::string snapshot = (folder.Path() / "editor.png").string();
     std::filesystem::remove(snapshot);
-    ZentuTest::CHostProgram program(
-        WAVELORN_HOST_PROGRAM,
-        {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(), "--snapshot", snapshot},
-        {fonts.Variable()}, (folder.Path() / "out").string(), (folder.Path() / "err").string());
+    std::vector<std::string> arguments = {"-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(),
+                                          "--snapshot", snapshot};
+    if (c.quiet)
+      arguments.push_back("-q");
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {fonts.Variable()},
+                                    (folder.Path() / "out").string(), (folder.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
     ASSERT_EQ(program.Wait(), kExitOK) << c.what << ": " << program.Err();
     const std::vector<int> ink = Ink(snapshot);
@@ -118,8 +124,13 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
         EXPECT_GT(ink[n], 40) << c.what << ": no words in " << kWordAreas[n].what;
       else
         EXPECT_EQ(ink[n], 0) << c.what << ": " << kWordAreas[n].what;
+    // Said once, in the host's voice: never without its name.
     for (const std::string* told : {&noScalableFont, &noLatinLetters})
-      EXPECT_EQ(Occurrences(program.Err(), *told), told == c.told ? 1 : 0) << c.what << ": " << program.Err();
+    {
+      const int times = told == c.told ? 1 : 0;
+      EXPECT_EQ(Occurrences(program.Err(), "wavelorn-host: note: " + *told), times) << c.what << ": " << program.Err();
+      EXPECT_EQ(Occurrences(program.Err(), *told), times) << c.what << ": " << program.Err();
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "Interruption.h"
 #include "Live/JackSession.h"
 #include "Live/LiveWindow.h"
+#include "MachineNotes.h"
 #include "Output/OutputFile.h"
 #include "PluginModule.h"
 #include "Progress.h"
@@ -1137,6 +1138,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
 {
   CInterruptionScope interruption;
   ForgetFifosSent();
+  // The window platform's notes are said in the host's voice.
+  Win32StandIn::KeepNotices();
   try
   {
     const int code = Prepare(options, defaultModule, out, err, written);
@@ -1265,6 +1268,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
   ReportBlankViews(err);
+  ReportMachineNotes(err, options.quiet);
 
   CFileSink sink;
   if (const auto* file = dynamic_cast<const CFileSource*>(&source))
@@ -1300,6 +1304,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     if (load != ESkinLoad::kLoaded)
       throw CHostError(kExitModule, NoSkinError(load) + "; no snapshot was written");
     ReportBlankViews(err);
+    ReportMachineNotes(err, options.quiet);
     if (!saved)
       throw CHostError(kExitFile, CannotWrite(options.snapshot, reason));
   }

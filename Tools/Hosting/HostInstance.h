@@ -34,7 +34,7 @@ std::int32_t NearestStep(std::int32_t value, std::int32_t n);
 
 using MIDIPacket = std::array<unsigned char, CEffectMIDIRTASBufferedOutputNode::kPacketSize>;
 
-class CHostInstance : private IControlHost
+class CHostInstance final : private IControlHost
 {
 public:
   // The longest block the plug-in is readied for: its buffers for it stay a few hundred kilobytes.

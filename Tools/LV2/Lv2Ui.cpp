@@ -2,6 +2,7 @@
 
 #include "Lv2Instance.h"
 
+#include "Platform/Win32/Notices.h"
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Paint.h"
 
@@ -182,6 +183,8 @@ bool CLv2Ui::Idle()
   if (!m_editors->Shows(*this))
     LetGoOfHeld();
   TellSize();
+  for (const std::string& note : Win32StandIn::TakeNotices())
+    m_host.log.Warning(note);
   if (m_closed.load() || !m_editors->HasInstance())
     return Closed();
   return true;

@@ -12,6 +12,7 @@
 // the host did with the editor's values, the plug-in then runs with what its ports hold
 // (CUiRetakes).
 
+#include "HostLog.h"
 #include "Lv2UiEditors.h"
 #include "Lv2UiRetakes.h"
 #include "Lv2UiThread.h"
@@ -42,6 +43,7 @@ struct SUiHost
   const LV2UI_Resize* resize = nullptr; // null when the host cannot be told the size
   const LV2UI_Touch* touch = nullptr;   // null when the host takes no gestures
   unsigned long parent = 0;             // the X window the editor goes in; 0: a window of its own
+  CHostLog log{nullptr};                // the UI's own, else standard error
 };
 
 class CLv2Ui final : private CUiEditors::IEditor, private CUiThread::IFollower
@@ -63,8 +65,9 @@ public:
   // The host's idle call: the plug-in's changes and the editor's size told to the host. False once
   // the editor's window is gone, for whatever reason (closed, or taken away with the host's window
   // it was in), or its instance; then, and once another editor of the instance took the view, the
-  // controls the host was told are held are let go. Touches no window, so it returns at once, a
-  // menu open or not.
+  // controls the host was told are held are let go. What the window platform found the machine
+  // lacks to draw the editors (fonts with the letters of their words) goes to the host's log. Touches
+  // no window, so it returns at once, a menu open or not.
   bool Idle();
   // The host's port_event: the value a port holds in the host. One that answers the editor's last
   // write of the port with another value says the host kept its own (its automation plays the

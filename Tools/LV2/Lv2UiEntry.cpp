@@ -5,6 +5,8 @@
 #include "Lv2Ui.h"
 #include "PluginUris.h"
 
+#include "Platform/Win32/Notices.h"
+
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
 
@@ -19,6 +21,8 @@ namespace {
 
 // The editors' thread is ended at exit from the moment this shared object loads.
 [[maybe_unused]] const bool g_endFromLoad = (CUiThread::EndFromLoad(), true);
+// The window platform's notes on the machine reach the host's log through the editors' idle calls.
+[[maybe_unused]] const bool g_notesKept = (Win32StandIn::KeepNotices(), true);
 
 SUiHost ReadFeatures(const LV2_Feature* const* features)
 {
@@ -54,6 +58,7 @@ LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2U
     }
     host.write = write;
     host.controller = controller;
+    host.log = log;
     std::string error;
     std::unique_ptr<CLv2Ui> ui = CLv2Ui::Open(host, error);
     if (!ui)
@@ -119,7 +124,7 @@ const LV2UI_Descriptor kDescriptor{kUiUri, Instantiate, Cleanup, PortEvent, Exte
 
 } // namespace WavelornLV2
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(std::uint32_t index)
 {
   return index == 0 ? &WavelornLV2::kDescriptor : nullptr;
 }

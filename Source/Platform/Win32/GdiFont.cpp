@@ -1,5 +1,6 @@
 #include "Platform/Win32/GdiFont.h"
 
+#include "Platform/Win32/Notices.h"
 #include "Platform/Win32/Utf8.h"
 
 #include <fontconfig/fontconfig.h>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -503,7 +503,7 @@ std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
   {
     CLibrary& library = Library();
     if (!library.toldNoFont)
-      std::fputs("No scalable font was found on this machine: text is not drawn.\n", stderr);
+      Notify("no scalable font was found on this machine: text is not drawn.");
     library.toldNoFont = true;
     return nullptr;
   }
@@ -593,8 +593,9 @@ bool DrawsLatinLetters(CFontFace& face)
   return false;
 }
 
-// A machine whose fonts have no Latin letter (symbol fonts only) draws no word of the editor's and,
-// where the fonts' missing glyph is empty, not even a box for them: said once, as no font at all is.
+// A machine whose fonts have no Latin letter draws the editor's words as the fonts' missing glyph:
+// a box (the Droid fallback's), or nothing where it is empty (symbol fonts): said once, as no font
+// at all is.
 CFontFace* Face(CFontObject& font)
 {
   if (font.face)
@@ -604,7 +605,7 @@ CFontFace* Face(CFontObject& font)
   if (font.face && !library.checkedLatin)
   {
     if (!DrawsLatinLetters(*font.face))
-      std::fputs("No font on this machine has Latin letters: text in them is not drawn.\n", stderr);
+      Notify("no font on this machine has Latin letters: text in them is drawn as boxes, or not at all.");
     library.checkedLatin = true;
   }
   return font.face;

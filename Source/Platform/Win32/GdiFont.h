@@ -14,8 +14,8 @@ namespace Win32StandIn {
 // the font lacks is drawn from the font fontconfig sorts nearest to it that has it, at the
 // same size and on the same baseline, and is measured as drawn. A font's face is its own family's,
 // else kFallbackFamily's, else the scalable font fontconfig sorts nearest to both; a machine with
-// no scalable font draws no text, and says so once on standard error, as does one whose fonts have
-// no Latin letter.
+// no scalable font draws no text, and says so once (Notices.h), as does one whose fonts have no
+// Latin letter.
 constexpr char const* kFallbackFamily = "DejaVu Sans";
 constexpr LONG kStockFontHeight = -11;
 

@@ -5,6 +5,7 @@
 #include "EditorSkin.h"
 #include "HostWindow.h"
 #include "Interruption.h"
+#include "MachineNotes.h"
 
 #include "Platform/Win32/User32Input.h"
 #include "Platform/X11/X11Screen.h"
@@ -515,6 +516,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
   if (boxes.GetSkinLoad() != ESkinLoad::kLoaded)
     return {kExitModule, NoSkinError(boxes.GetSkinLoad()), true};
   ReportBlankViews(err);
+  ReportMachineNotes(err, options.quiet);
   span.Start();
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
@@ -542,6 +544,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
       break;
     // A skin chosen in the editor may bring views of its own.
     ReportBlankViews(err);
+    ReportMachineNotes(err, options.quiet);
     Clock::time_point after = Clock::time_point::max();
     Win32StandIn::NextTimerDueHere(&after);
     if (after != before)
@@ -560,6 +563,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
   report.Print();
   span.Print();
   boxes.Print();
+  ReportMachineNotes(err, options.quiet);
   // A read that a signal ended is no failure of the input.
   if (failed && CInterruptionScope::GetSignal() == 0)
     return failure;

@@ -34,7 +34,7 @@ private:
 
 CGeneralSettingsPane::CGeneralSettingsPane(DataModel::CCaptureText& skinFile, Core::TIValue<bool>* useGlobalSkin,
                                            Core::TIValue<double>* refreshRate)
-  : CSettingsPane(useGlobalSkin), m_skinFile(skinFile), m_useGlobalSkin(useGlobalSkin), m_refreshRate(refreshRate)
+  : CSettingsPane(useGlobalSkin), m_skinFile(skinFile), m_refreshRate(refreshRate)
 {
 }
 

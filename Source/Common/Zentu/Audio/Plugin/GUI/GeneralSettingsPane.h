@@ -34,7 +34,6 @@ protected:
 
 private:
   DataModel::CCaptureText& m_skinFile;
-  Core::TIValue<bool>* m_useGlobalSkin;
   Core::TIValue<double>* m_refreshRate;
   Core::TCommand<CGeneralSettingsPane> m_browseCommand{this, &CGeneralSettingsPane::BrowseSkinFile};
   GUI::Widgets::CTextEditBoxBase* m_skinFileBox = nullptr;
