@@ -3,6 +3,7 @@
 
 #include "HostLog.h"
 #include "Lv2Ui.h"
+#include "Lv2UiXmlReader.h"
 #include "PluginUris.h"
 
 #include <lv2/core/lv2.h>
@@ -17,6 +18,9 @@ namespace WavelornLV2 {
 
 namespace {
 
+// The XML reader is set up first, as this shared object loads: the exit handlers of all it brings
+// in run after the editors' thread's end, arranged next, which stops the thread's readings first.
+[[maybe_unused]] const bool g_readerFromLoad = (CUiXmlReader::SetUpFromLoad(), true);
 // The editors' thread is ended at exit from the moment this shared object loads.
 [[maybe_unused]] const bool g_endFromLoad = (CUiThread::EndFromLoad(), true);
 
