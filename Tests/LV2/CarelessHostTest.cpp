@@ -473,9 +473,12 @@ SProbeEnd RunProbe(const std::vector<std::string>& arguments)
       start.environment.emplace_back(*variable);
   start.environment.push_back("LD_PRELOAD=" WAVELORN_EXIT_LINGER);
   start.environment.push_back("WAVELORN_EXIT_TIME=" + timeFile);
-  // The preloaded library comes before a sanitizer's runtime, which it does not use.
+  // The preloaded library comes before a sanitizer's runtime, which it does not use. The runtime's
+  // own watch of dynamic thread-local blocks (up to GCC 13) takes a block that happens to lie at a
+  // certain offset for one with an old C library's header, and its leak check, at an exit called
+  // on a thread other than main, then crashes reading what it took for the block's bounds.
   start.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                              ":verify_asan_link_order=0");
+                              ":verify_asan_link_order=0:intercept_tls_get_addr=0");
   start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
   SProbeEnd end;
   const pid_t pid = ZentuTest::StartTied(start);

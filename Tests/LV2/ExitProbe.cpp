@@ -1158,9 +1158,9 @@ enum class EFirstEditor
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   if (how == EFirstEditor::kFromAnotherThread)
   {
-    std::thread(ExitAsTheHostEnds).detach();
-    for (;;)
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Main waits for it, as a host's main waits for its threads.
+    std::thread(ExitAsTheHostEnds).join();
+    std::_Exit(1);
   }
   ExitAsTheHostEnds();
 }
