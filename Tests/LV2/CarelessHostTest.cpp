@@ -440,6 +440,10 @@ struct SProbeEnd
 {
   int status = -1;
   std::chrono::microseconds exit{-1};
+  // Top-level windows that showed after the exit was called, where the probe watched them.
+  int windowsAfterExit = 0;
+  // How long the first editor's opening took, where the probe measured it.
+  std::chrono::microseconds opened{0};
 
   std::string Said() const
   {
@@ -469,9 +473,12 @@ SProbeEnd RunProbe(const std::vector<std::string>& arguments)
       start.environment.emplace_back(*variable);
   start.environment.push_back("LD_PRELOAD=" WAVELORN_EXIT_LINGER);
   start.environment.push_back("WAVELORN_EXIT_TIME=" + timeFile);
-  // The preloaded library comes before a sanitizer's runtime, which it does not use.
+  // The preloaded library comes before a sanitizer's runtime, which it does not use. The runtime's
+  // own watch of dynamic thread-local blocks (up to GCC 13) takes a block that happens to lie at a
+  // certain offset for one with an old C library's header, and its leak check, at an exit called
+  // on a thread other than main, then crashes reading what it took for the block's bounds.
   start.environment.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? asan : "") +
-                              ":verify_asan_link_order=0");
+                              ":verify_asan_link_order=0:intercept_tls_get_addr=0");
   start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
   SProbeEnd end;
   const pid_t pid = ZentuTest::StartTied(start);
@@ -484,6 +491,13 @@ SProbeEnd RunProbe(const std::vector<std::string>& arguments)
   long long microseconds = -1;
   if (timed >> microseconds)
     end.exit = std::chrono::microseconds(microseconds);
+  std::string key;
+  long long value = 0;
+  while (timed >> key >> value)
+    if (key == "windows")
+      end.windowsAfterExit = static_cast<int>(value);
+    else if (key == "opened")
+      end.opened = std::chrono::microseconds(value);
   return end;
 }
 
@@ -501,6 +515,7 @@ void ExpectCleanEnds(const std::string& label, const std::vector<SProbeEnd>& end
         << label << " round " << round << ": " << end.Said();
     EXPECT_GE(end.exit.count(), 0) << label << " round " << round << ": its exit was not timed";
     EXPECT_LE(end.exit, longestExit) << label << " round " << round << ": its exit waited";
+    EXPECT_EQ(end.windowsAfterExit, 0) << label << " round " << round << ": windows showed after its exit";
     longest = std::max(longest, end.exit);
     total += std::max(end.exit, std::chrono::microseconds(0));
   }
@@ -583,6 +598,38 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsFirstInstanceIsMade)
   const bool sanitized = ZENTU_TEST_SLOWDOWN > 1;
   ExpectCleanEnds("first-instance-at-exit", RunRounds(24, arguments, 2),
                   sanitized ? std::chrono::microseconds::max() : kLongestExit);
+}
+
+// exit(0) while the process's first editor opens on a host thread, its skin read for the first
+// time: from main or from another thread, while two instances' first editors open at once, with
+// the instance made on a thread that then waits, or at the moment the XML library sets its
+// platform up (which it does as the UI's shared object loads, on the host's thread, so that no
+// exit finds it half done). Wherever in the opening the exit comes, the process ends with status
+// 0, within a second, and nothing shows after the exit was called: a skin whose reading the exit
+// cut short is no damaged skin, and no box or dialog says it is.
+TEST(CarelessHostTest, AProcessEndsCleanlyAndQuietlyWhileItsFirstEditorOpens)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  const SProbeEnd measured = RunProbe({kStereo, "first-editor-at-exit", "measure"});
+  ASSERT_TRUE(WIFEXITED(measured.status) && WEXITSTATUS(measured.status) == 0) << measured.Said();
+  ASSERT_GT(measured.opened.count(), 0);
+  // The exits spread over the opening and a little past it, each round of each row elsewhere.
+  const long long span = measured.opened.count() + 50000;
+  const std::chrono::microseconds longestExit(std::min(1000000LL * ZENTU_TEST_SLOWDOWN, 2000000LL));
+  constexpr int kRounds = 10;
+  const char* const hows[] = {"main", "thread", "two", "parked", "setup"};
+  constexpr int kRows = sizeof hows / sizeof hows[0];
+  for (int row = 0; row < kRows; ++row)
+    ExpectCleanEnds(std::string("first-editor-at-exit ") + hows[row],
+                    RunRounds(kRounds,
+                              [how = hows[row], row, span](int round) {
+                                const long long delay = (round * kRows + row) * span / (kRounds * kRows);
+                                return std::vector<std::string>{kStereo, "first-editor-at-exit", how,
+                                                                std::to_string(delay)};
+                              }),
+                    longestExit);
 }
 
 // The host's map, or its log, calls exit(0) from inside instantiate (the process's first, or one

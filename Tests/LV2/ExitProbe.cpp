@@ -50,9 +50,18 @@
 // Or a host whose map, or log, calls exit(0) from inside the process's first instantiate, or one
 // made after an instance, on the main thread or on another one (15 when the instantiate came back):
 //   lv2_exit_probe <bundle folder> <plug-in URI> <exit-in-map | exit-in-log> <main | thread> [later]
+// Or a host that calls exit(0) while the process's first editor opens on a host thread, the UI's
+// shared object loaded just before: from main, from another thread, while two instances' first
+// editors open at once, with the instance made on a thread that then waits, or at the moment the
+// XML library sets its platform up on another thread (sooner than the delay, if it does); the
+// exit comes the delay (microseconds) after the openings began. "measure" opens the editor and
+// exits once it opened (6 an editor refused before the exit):
+//   lv2_exit_probe <bundle folder> <plug-in URI> first-editor-at-exit
+//                  <main | thread | two | parked | setup | measure> [delay]
 // Whatever the mode, when WAVELORN_EXIT_TIME names a file the probe writes there how long its exit
 // took, in microseconds: from its call of exit() to the last of the handlers set up after main
-// began.
+// began; in the first-editor modes also, on lines of their own, "windows N", the top-level windows
+// that showed after the exit was called, and "opened N", how long the measured opening took.
 // Or a host whose threads overlap what the plug-in's editor needs to stay whole, round after round:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
 //                  open-close-cycles>
@@ -72,10 +81,13 @@
 #include "Host/Live/FactorySkinPlaces.h"
 #include "Support/XProbe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -109,17 +121,31 @@ long long MicrosecondsNow()
   std::exit(code);
 }
 
+// The top-level windows mapped after exit() was called, while the probe watches them; -1 when it
+// does not.
+std::atomic<int> g_windowsAfterExit{-1};
+// How long the first editor took to open, in microseconds, when the probe measures it; 0 when not.
+std::atomic<long long> g_openedIn{0};
+
 // Set up first, so that it runs after every handler set up later: the plug-in's, its module's,
-// what they brought in.
+// what they brought in. Windows are watched a moment longer: one the exit's handlers asked for may
+// show after them.
 void NoteExitTime()
 {
   const char* const file = std::getenv("WAVELORN_EXIT_TIME");
   const long long called = g_exitCalled.load();
   if (file == nullptr || called == 0)
     return;
+  const long long exit = MicrosecondsNow() - called;
+  if (g_windowsAfterExit.load() >= 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (std::FILE* out = std::fopen(file, "w"))
   {
-    std::fprintf(out, "%lld\n", MicrosecondsNow() - called);
+    std::fprintf(out, "%lld\n", exit);
+    if (g_windowsAfterExit.load() >= 0)
+      std::fprintf(out, "windows %d\n", g_windowsAfterExit.load());
+    if (g_openedIn.load() > 0)
+      std::fprintf(out, "opened %lld\n", g_openedIn.load());
     std::fclose(out);
   }
 }
@@ -987,6 +1013,158 @@ struct SCountingMap
   ExitAsTheHostEnds();
 }
 
+// Whether the XML library's platform began its set-up (the network library's) on a thread other
+// than main, noted by the probe's own curl_global_init in front of the library's.
+std::atomic<bool> g_setUpOnAnotherThread{false};
+std::thread::id g_mainThread;
+
+// Whether the window says it is this process's (the plug-in's windows say so): other probes may
+// share the display.
+bool IsOwn(Display* x, Window window, Atom pidAtom)
+{
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool own = false;
+  if (XGetWindowProperty(x, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32 && count == 1)
+    own = *reinterpret_cast<const long*>(data) == static_cast<long>(getpid());
+  if (data != nullptr)
+    XFree(data);
+  return own;
+}
+
+// Watches the display on a connection of its own, from the windows there now on: each top-level
+// window of this process's that shows after exit() was called is counted. Returns once the windows
+// there are known.
+void WatchTopWindows()
+{
+  static Display* const watcher = ZentuTest::OpenProbe(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+  if (watcher == nullptr)
+    std::_Exit(5);
+  static const Atom pidAtom = XInternAtom(watcher, "_NET_WM_PID", False);
+  static std::atomic<bool> listed{false};
+  std::thread([] {
+    std::vector<Window> known;
+    for (;;)
+    {
+      const bool exiting = g_exitCalled.load() != 0;
+      Window root = 0;
+      Window parent = 0;
+      Window* children = nullptr;
+      unsigned count = 0;
+      if (XQueryTree(watcher, DefaultRootWindow(watcher), &root, &parent, &children, &count) != 0)
+        for (unsigned i = 0; i < count; ++i)
+        {
+          if (std::find(known.begin(), known.end(), children[i]) != known.end())
+            continue;
+          XWindowAttributes attributes{};
+          if (!exiting)
+            known.push_back(children[i]);
+          else if (XGetWindowAttributes(watcher, children[i], &attributes) != 0 &&
+                   attributes.map_state == IsViewable && IsOwn(watcher, children[i], pidAtom))
+          {
+            known.push_back(children[i]);
+            g_windowsAfterExit.fetch_add(1);
+          }
+        }
+      if (children != nullptr)
+        XFree(children);
+      listed.store(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }).detach();
+  while (!listed.load())
+    std::this_thread::yield();
+  g_windowsAfterExit.store(0);
+}
+
+// Where the process's exit comes while its first editor opens, and from which thread.
+enum class EFirstEditor
+{
+  kFromMain,
+  kFromAnotherThread,
+  kTwoAtOnce,               // two instances' first editors open at once; exit from main
+  kInstanceOnAParkedThread, // made on a thread that then waits; exit from main
+  kAtTheReadersSetUp,       // from main, as the XML library sets its platform up on another thread
+  kMeasure,                 // no exit while it opens: how long the opening takes is noted
+};
+
+// The instance (or two) made, the UI's shared object loaded and the first editor of each opened on
+// a host thread of its own, which then idles it on and on; exit(0) comes delay microseconds after
+// the openings began (at the set-up, sooner, if that comes first on another thread). An editor
+// refused before the exit fails the probe with 6; the top-level windows are watched from before
+// the instances are made, the probe's own windows already there.
+[[noreturn]] void ExitWhileTheFirstEditorOpens(const CLv2World& world, const LilvPlugin* plugin,
+                                               CLv2Features& features, EFirstEditor how, long long delay)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    std::_Exit(5);
+  const int editors = how == EFirstEditor::kTwoAtOnce ? 2 : 1;
+  Window parents[2] = {};
+  for (int i = 0; i < editors; ++i)
+    parents[i] = MakeParent(x);
+  WatchTopWindows();
+  static LilvInstance* instances[2] = {};
+  if (how == EFirstEditor::kInstanceOnAParkedThread)
+  {
+    static std::atomic<bool> made{false};
+    std::thread([&world, plugin, &features] {
+      instances[0] = MakeInstance(world, plugin, features);
+      made.store(true);
+      for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }).detach();
+    while (!made.load())
+      std::this_thread::yield();
+  }
+  else
+    for (int i = 0; i < editors; ++i)
+      instances[i] = MakeInstance(world, plugin, features);
+  for (int i = 0; i < editors; ++i)
+    if (instances[i] == nullptr)
+      std::_Exit(4);
+  static auto* library = new CLv2UiLibrary(world, plugin);
+  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+    std::_Exit(5);
+  static std::atomic<long long> openedAt{0};
+  const long long started = MicrosecondsNow();
+  for (int i = 0; i < editors; ++i)
+    std::thread([plugin, &features, i, parent = parents[i]] {
+      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instances[i], parent, features);
+      if (ui == nullptr)
+        Refused(6);
+      long long none = 0;
+      openedAt.compare_exchange_strong(none, MicrosecondsNow());
+      for (;;)
+      {
+        library->Idle()->idle(ui);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }).detach();
+  if (how == EFirstEditor::kMeasure)
+  {
+    while (openedAt.load() == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_openedIn.store(openedAt.load() - started);
+    ExitAsTheHostEnds();
+  }
+  while (MicrosecondsNow() - started < delay &&
+         !(how == EFirstEditor::kAtTheReadersSetUp && g_setUpOnAnotherThread.load()))
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  if (how == EFirstEditor::kFromAnotherThread)
+  {
+    // Main waits for it, as a host's main waits for its threads.
+    std::thread(ExitAsTheHostEnds).join();
+    std::_Exit(1);
+  }
+  ExitAsTheHostEnds();
+}
+
 // The host's map, or its log, that calls exit(0) once the plug-in calls it.
 std::atomic<bool> g_exitInLog{false};
 LV2_URID_Map* g_ownMap = nullptr;
@@ -1034,6 +1212,24 @@ int ExitFromInside(const LilvPlugin* plugin, CLv2Features& features, bool inLog,
 
 } // namespace
 
+// In front of the network library's own (the probe exports it): the XML library calls it as it
+// sets its platform up. Noted when on a thread other than main, then handed on.
+extern "C" int curl_global_init(long flags)
+{
+  if (std::this_thread::get_id() != g_mainThread)
+    g_setUpOnAnotherThread.store(true);
+  using TInit = int (*)(long);
+  static const TInit real = [] {
+    for (const char* name : {"libcurl-gnutls.so.4", "libcurl.so.4"})
+      if (void* const library = dlopen(name, RTLD_NOW | RTLD_NOLOAD))
+        if (void* const found = dlsym(library, "curl_global_init"))
+          return reinterpret_cast<TInit>(found);
+    return static_cast<TInit>(nullptr);
+  }();
+  // CURLE_FAILED_INIT, as the library answers when it cannot set up.
+  return real != nullptr ? real(flags) : 2;
+}
+
 // Counts, then hands on to the C library's.
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso)
 {
@@ -1051,6 +1247,7 @@ int main(int argc, char** argv)
     return 2;
   }
   std::atexit(NoteExitTime);
+  g_mainThread = std::this_thread::get_id();
   // Never let go, so that a leak checker finds all of it still held at the end.
   static auto* world = new CLv2World(argv[1]);
   static auto* features = new CLv2Features(static_cast<int>(kBlock));
@@ -1064,6 +1261,24 @@ int main(int argc, char** argv)
   // Modes that make the process's first instance themselves.
   if (mode == "first-instance-at-exit")
     ExitWhileTheFirstInstanceIsMade(*world, plugin, *features, argc > 4 ? std::atoi(argv[4]) : 0);
+  if (mode == "first-editor-at-exit")
+  {
+    const std::string how = argc > 4 ? argv[4] : "";
+    const struct
+    {
+      const char* name;
+      EFirstEditor how;
+    } hows[] = {{"main", EFirstEditor::kFromMain},
+                {"thread", EFirstEditor::kFromAnotherThread},
+                {"two", EFirstEditor::kTwoAtOnce},
+                {"parked", EFirstEditor::kInstanceOnAParkedThread},
+                {"setup", EFirstEditor::kAtTheReadersSetUp},
+                {"measure", EFirstEditor::kMeasure}};
+    for (const auto& one : hows)
+      if (how == one.name)
+        ExitWhileTheFirstEditorOpens(*world, plugin, *features, one.how, argc > 5 ? std::atoll(argv[5]) : 0);
+    return 2;
+  }
   if (mode == "exit-in-map" || mode == "exit-in-log")
     ExitNow(ExitFromInside(plugin, *features, mode == "exit-in-log", argc > 4 && std::string(argv[4]) == "thread",
                            argc > 5 && std::string(argv[5]) == "later"));

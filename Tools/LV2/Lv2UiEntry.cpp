@@ -3,6 +3,7 @@
 
 #include "HostLog.h"
 #include "Lv2Ui.h"
+#include "Lv2UiXmlReader.h"
 #include "PluginUris.h"
 
 #include "Platform/Win32/Notices.h"
@@ -19,6 +20,9 @@ namespace WavelornLV2 {
 
 namespace {
 
+// The XML reader is set up first, as this shared object loads: the exit handlers of all it brings
+// in run after the editors' thread's end, arranged next, which stops the thread's readings first.
+[[maybe_unused]] const bool g_readerFromLoad = (CUiXmlReader::SetUpFromLoad(), true);
 // The editors' thread is ended at exit from the moment this shared object loads.
 [[maybe_unused]] const bool g_endFromLoad = (CUiThread::EndFromLoad(), true);
 // The window platform's notes on the machine reach the host's log through the editors' idle calls.

@@ -1,5 +1,7 @@
 #include "Lv2UiThread.h"
 
+#include "Lv2UiXmlReader.h"
+
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
@@ -43,6 +45,9 @@ constexpr std::chrono::seconds kExitPatience(2);
 // is refused.
 void EndAtExit()
 {
+  // A skin being read on the thread would otherwise be read to its end, and the editor built from
+  // it, while the exit waits: the reading stops now, and the opening after it, quietly.
+  CUiXmlReader::Close();
   SShared& shared = Shared();
   // Under the lock: the last editor's cleanup on a host's thread, which ends and joins the same
   // thread, waits until it has ended here (two joins of one thread hang).

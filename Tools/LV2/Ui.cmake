@@ -2,7 +2,7 @@
 # editor through the module's instance, reached by instance-access; the windows and the display are
 # the process's one window library's, shared with the module.
 add_library(wavelorn_lv2_ui MODULE Lv2Ui.cpp Lv2UiEditors.cpp Lv2UiEntry.cpp Lv2UiScreen.cpp Lv2UiThread.cpp HostLog.cpp
-  ${ZENTU_ROOT}/Tools/Hosting/HostWindow.cpp)
+  Lv2UiXmlReader.cpp ${ZENTU_ROOT}/Tools/Hosting/HostWindow.cpp)
 set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_ui SUFFIX ".so" CXX_EXTENSIONS OFF
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
   # Finds the libraries the bundle holds beside it.
@@ -10,7 +10,7 @@ set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_
 target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Hosting)
 # The instance is reached through its virtual calls only: none of its code is linked here.
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas zentu_exitgate
-  PkgConfig::LV2)
+  zentu_xmlinterface PkgConfig::LV2 ${CMAKE_DL_LIBS})
 zentu_keeps_statics(wavelorn_lv2_ui)
 # Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and
 # nothing the process loads binds to it. A host's dlclose leaves it loaded (nodelete): the

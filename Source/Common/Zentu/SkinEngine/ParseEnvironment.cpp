@@ -172,10 +172,16 @@ std::string CParseEnvironment::GetFailure() const
 {
   if (m_reader != nullptr)
     return std::string();
-  if (g_reader.load(std::memory_order_acquire) != nullptr)
-    return "Unknown internal error";
+  if (const XmlReader::IReader* const reader = g_reader.load(std::memory_order_acquire))
+    return reader->IsEnding() ? "the process is ending" : "Unknown internal error";
   const std::lock_guard<std::mutex> lock(g_libraryLock);
   return g_failure;
+}
+
+bool IsProcessEnding()
+{
+  const XmlReader::IReader* const reader = g_reader.load(std::memory_order_acquire);
+  return reader != nullptr && reader->IsEnding();
 }
 
 void UseXmlReaderLibrary(const char* name)

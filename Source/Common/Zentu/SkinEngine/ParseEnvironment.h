@@ -35,6 +35,11 @@ private:
   void* m_previousLocale = nullptr;
 };
 
+// Whether the process is ending (an exit handler closed the reader): the reader refuses readings
+// from now on and stops those under way, which says nothing of the files read. Any thread; false
+// while the reader's library was never opened.
+bool IsProcessEnding();
+
 // The file name (or path) the reader's library is opened by, in place of its own; for tests, and
 // only before the first environment of the process.
 void UseXmlReaderLibrary(const char* name);

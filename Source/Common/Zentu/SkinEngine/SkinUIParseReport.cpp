@@ -1,5 +1,7 @@
 #include "Zentu/SkinEngine/SkinUIParseReport.h"
 
+#include "Zentu/SkinEngine/ParseEnvironment.h"
+
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/GUI/GUIObject.h"
@@ -117,6 +119,10 @@ CParseReport BuildParseReport(CoreUtilities::CMemMessageLog& log, bool showWarni
 
 void ShowParseReport(GUI::IWidget* parent, CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo)
 {
+  // What the process's end refused or cut short says nothing of the skin, and a box opened now
+  // would show as the process goes.
+  if (IsProcessEnding())
+    return;
   const CParseReport report = BuildParseReport(log, showWarnings, showInfo);
   if (report.caption.GetLength() == 0)
     return;

@@ -74,6 +74,19 @@ public:
   // Reads a whole document from memory. No DTD, schema, external entity or network access.
   virtual ERead Read(const char* bytes, std::size_t size, const char* name, IContentHandler& handler) = 0;
 
+  // Sets the library's process-wide state up for the rest of the process and reads a first
+  // document, so that no later reading sets up anything, then arranges the exit handler after all
+  // that: what the set-up brought in (the libraries' own exit handlers) is never caught half done
+  // by an exit, provided none comes meanwhile. For a library's load, on the host's thread. Once;
+  // false when it failed (a first Enter then sets up as before).
+  virtual bool SetUpForGood() = 0;
+  // The process is ending: users are refused from now on, a reading stops at its next element,
+  // and the users inside are waited for a moment. Any thread; what the exit handler does, for
+  // another library's exit handler that waits for a thread reading.
+  virtual void Close() = 0;
+  // Whether the process is ending: a refusal or a stop then says nothing of the document.
+  virtual bool IsEnding() const = 0;
+
 protected:
   ~IReader() = default;
 };

@@ -6,7 +6,10 @@
 // platform is first set up and the first document is read. An exit handler of this library's, set
 // up after each of those, runs before theirs: from then on a user is refused (Enter answers false),
 // a document being read stops at its next element, and the exit waits (a moment at most) for the
-// users inside to leave, unless the exit was called from inside, on the user's own thread.
+// users inside to leave, unless the exit was called from inside, on the user's own thread. An exit
+// that comes while they set up (theirs then set up, ours not yet) would run theirs first, under
+// the thread setting up: a library that may be asked for readings on a thread of its own while
+// its host ends sets the reader up for good as it loads, where no exit comes meanwhile.
 
 #include "Zentu/XmlReader/SaxReader.h"
 
@@ -168,6 +171,20 @@ private:
 // How long the process's exit waits for the users inside, whose reading stops at once.
 constexpr std::chrono::seconds kExitPatience(2);
 
+// The first document of a reader set up for good: an element with an attribute, and a DOCTYPE.
+constexpr char kFirstDocument[] = "<?xml version=\"1.0\"?><!DOCTYPE first><first a=\"1\"><second/></first>";
+
+// Takes the first document in, and nothing from it.
+class CFirstContent final : public IContentHandler
+{
+public:
+  void SetPosition(const IPosition*) override {}
+  bool OnStartElement(const char16_t*, const IAttributes&) override { return true; }
+  bool OnEndElement(const char16_t*) override { return true; }
+  bool OnDocumentType() override { return true; }
+  bool OnReport(EReport, unsigned long long, const char16_t*) override { return true; }
+};
+
 void CloseAtExit();
 
 class CXercesReader final : public IReader
@@ -219,9 +236,17 @@ public:
     m_gate.GoOut();
   }
 
+  bool SetUpForGood() override
+  {
+    std::call_once(m_setUpOnce, [this] { m_setUpForGood = SetUpOnce(); });
+    return m_setUpForGood;
+  }
+
   // The process is ending: no user comes in from now on, a reading stops at its next element, and
   // the users inside are waited for (all but the calling thread's own).
-  void Close() { m_gate.Close(kExitPatience); }
+  void Close() override { m_gate.Close(kExitPatience); }
+
+  bool IsEnding() const override { return m_gate.Ending().load(); }
 
   ERead Read(const char* bytes, std::size_t size, const char* name, IContentHandler& handler) override
   {
@@ -265,6 +290,32 @@ public:
   }
 
 private:
+  // A user's set-up and first reading, and one more count of the platform's, never given back: the
+  // platform is not torn down when the last user leaves, nor set up again for the next one. Not a
+  // user of the gate's, which the exit would wait for.
+  bool SetUpOnce()
+  {
+    if (!Enter())
+      return false;
+    CFirstContent content;
+    const bool read = Read(kFirstDocument, sizeof kFirstDocument - 1, "first", content) == ERead::kRead;
+    bool held = false;
+    {
+      std::lock_guard<std::mutex> lock(m_lock);
+      try
+      {
+        xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, &m_panicHandler, &m_memory);
+        held = true;
+      }
+      catch (...)
+      {
+        // Only the count is raised, the platform being set up: nothing of it was torn.
+      }
+    }
+    Leave();
+    return read && held;
+  }
+
   std::mutex m_lock;
   bool m_broken = false;
   CThrowingPanicHandler m_panicHandler;
@@ -275,6 +326,9 @@ private:
   std::once_flag m_closedFromSetUp;
   std::once_flag m_closedFromRead;
   System::TExitGate<CXercesReader> m_gate;
+
+  std::once_flag m_setUpOnce;
+  bool m_setUpForGood = false;
 };
 
 // Never destroyed: an editor's thread may still read its skin while exit() runs the process's exit

@@ -1,12 +1,17 @@
 // A skin whose loading fails part way, after some of the plug-in's objects were registered for
 // it, leaves none of them behind: they watch the instance's parameters and must not outlive them.
+// A skin the process's end kept from being read is no failure of the skin's.
 
 #include "EditorInstanceFixture.h"
 
 #include "Zentu/Audio/Plugin/AudioPluginModel.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/XmlReader/SaxReader.h"
 
+#include <cstdlib>
 #include <new>
+#include <string>
 
 namespace PluginTest {
 namespace {
@@ -58,6 +63,59 @@ TEST_F(EditorSkinLoadFailure, AHalfLoadedSkinIsLetGoBeforeTheFailureGoesOn)
 
   // The editor goes with the instance, after the parameters its proxies would have watched.
   m_instance.reset();
+}
+
+// A death test's child runs the test program afresh: the reader it closes stays closed to its end.
+class CFreshProcess
+{
+public:
+  CFreshProcess() : m_style(GTEST_FLAG_GET(death_test_style)) { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  ~CFreshProcess() { GTEST_FLAG_SET(death_test_style, m_style); }
+  CFreshProcess(const CFreshProcess&) = delete;
+  CFreshProcess& operator=(const CFreshProcess&) = delete;
+
+private:
+  std::string m_style;
+};
+
+class EditorAtTheProcessEnd : public EditorInstance
+{
+};
+
+// The process is ending (an exit handler closed the XML reader) as the editor opens: its skin is
+// refused, which says nothing of the skin. The editor opens without one, quietly: no report of
+// the parse, no box saying the skin could not be loaded, no dialog asking for another.
+TEST_F(EditorAtTheProcessEnd, ASkinTheProcesssEndRefusedOpensNoBoxAndAsksForNoOtherSkin)
+{
+  const CFreshProcess fresh;
+  EXPECT_EXIT(
+      {
+        XmlReader::IReader* reader = nullptr;
+        {
+          const SkinEngine::CParseEnvironment environment;
+          reader = environment.GetReader();
+        }
+        if (reader == nullptr)
+          std::_Exit(1);
+        reader->Close();
+        // Answered, should one be shown.
+        Win32StandIn::QueueFileDialogCancel();
+        m_host = CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                                 nullptr);
+        m_editor->Open(m_host);
+        int code = 0;
+        if (!SkinEngine::IsProcessEnding())
+          code = 2;
+        else if (!Win32StandIn::TakeMessageBoxes().empty())
+          code = 3;
+        else if (!Win32StandIn::TakeFileDialogs().empty())
+          code = 4;
+        else if (m_editor->GetSkinWindow().IsLoaded())
+          code = 5;
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "1: no reader, 2: not ending, 3: a box, 4: a file dialog, 5: a skin loaded";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/SkinEngine/ModelObjectsExposure.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/System/Interruption.h"
 
 #include "Platform/Win32/Gdi.h"
@@ -731,6 +732,11 @@ void CAudioPluginSkinGUI::Tell(bool interactive, const char* text, const char* c
     std::fprintf(stderr, "%s\n", text);
 }
 
+bool CAudioPluginSkinGUI::LoadCutShort()
+{
+  return System::CInterruption::IsRequested() || SkinEngine::IsProcessEnding();
+}
+
 bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
 {
   // Without the user (a restored state), parse reports go to the log instead of message boxes.
@@ -749,8 +755,7 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
   }
   bool ok = LoadSkin();
   m_nobodyAsked = false;
-  // An interrupted load says nothing about the skin: nothing stands in for it and nobody is asked.
-  if (!ok && System::CInterruption::IsRequested())
+  if (!ok && LoadCutShort())
     return false;
   // Another file would not help a skin that lacked the memory to load: nobody is asked for one.
   bool asked = false;
@@ -763,6 +768,8 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     Tell(interactive, "Could not load skin. Please choose a valid skin file.", "Error", kIconError);
     asked = true;
     ok = ChooseSkinFile();
+    if (!ok && LoadCutShort())
+      return false;
   }
   if (!ok && !m_useGlobalSkin)
   {
@@ -771,7 +778,7 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     Tell(interactive, "Loading global skin.", "Information", kIconInformation);
     m_skinFile = GetGlobalSkinPath();
     ok = LoadSkin();
-    if (!ok && System::CInterruption::IsRequested())
+    if (!ok && LoadCutShort())
       return false;
     if (!ok)
       Tell(interactive,
@@ -788,6 +795,8 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     standIn = true;
     if (!LoadSkin())
     {
+      if (LoadCutShort())
+        return false;
       Tell(interactive,
            m_shortOfMemory ? "Could not load factory default skin. There is not enough memory."
                            : "Could not load factory default skin. Please reinstall the software.",

@@ -202,6 +202,9 @@ private:
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
   bool LoadSkinChain(bool interactive);
+  // A load that failed was cut short by an interruption or the process's end: it says nothing of
+  // the skin, nothing stands in for it and nobody is asked or told.
+  static bool LoadCutShort();
   // Loads the current skin file, trusted or not; only an ".xml" file that is not special.
   bool LoadSkinFile();
   // The user picked path: it is trusted from now on, also in later sessions.

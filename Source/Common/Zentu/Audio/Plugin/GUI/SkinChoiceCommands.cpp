@@ -35,6 +35,8 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
       RememberChosenSkin(m_skinFile.GetString());
       return true;
     }
+    if (LoadCutShort())
+      return false;
     Tell(true, "Could not load skin. Please choose a valid skin file.", "Error", MB_ICONERROR);
   }
 }
