@@ -78,6 +78,33 @@ bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsi
   return true;
 }
 
+// The third byte of the header at at, whose bit rate index is 0 in a stream of kind's whose frames
+// give theirs, with the bit rate that ends the frame where the next row of kind's frames starts or
+// the file ends; 0 where no rate does, or where the rest of the header is not that of the frame
+// after it (at the file's end, the frame at before), but for the joint stereo bands, which change
+// from frame to frame: more than the rate was lost with it. A Xing frame's header may differ from
+// the audio frames'.
+unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t before, std::uint64_t length,
+                            const unsigned char* kind)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr || (bytes[2] >> 4) != 0 || (kind[2] >> 4) == 0)
+    return 0;
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t end = at + MpegFrameBytes(header);
+    if (end == length || (end < length && IsRowAt(window, end, length, kind)))
+    {
+      const unsigned char* other = window.At(end < length ? end : before, 4);
+      return other != nullptr && (other[3] & 0xCF) == (header[3] & 0xCF) ? header[2] : 0;
+    }
+  }
+  return 0;
+}
+
 // The bytes looked through between looks for a signal.
 constexpr std::uint64_t kSignalLook = 65536;
 
@@ -188,6 +215,7 @@ void ReadFrameTag(int fd, std::uint64_t at, std::uint64_t length, SMpegStream& s
   const ssize_t tag = 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
   if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
     return;
+  stream.tagged = true;
   const auto flags = static_cast<unsigned>(BigEndian(bytes + tag + 4, 4));
   stream.counted = (flags & 1) != 0;
   ssize_t field = tag + 8;
@@ -304,7 +332,9 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
       continue;
     }
     // A tag between frames is no break; a free bit rate, which only the next header tells, ends
-    // the walk, as does anything after which no frames follow (a tag at the end, zeros).
+    // the walk of a stream of one, as does anything after which no frames follow (a tag at the
+    // end, zeros). In a stream whose frames give their bit rates, a header without one lost it:
+    // the frame's length gives it back where the rest of the frame is whole, else it is damage.
     if (const std::uint64_t tag = Id3TagBytes(fd, at, length); tag > 0)
     {
       at += tag;
@@ -312,7 +342,23 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     }
     if (const unsigned char* header = window.At(at, 4);
         header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
-      break;
+    {
+      if (stream.frames == 0)
+        break;
+      if (const unsigned char byte = MendedBitRate(window, at, last, length, kind); byte != 0)
+      {
+        unsigned char mended[4];
+        std::memcpy(mended, window.At(at, 4), sizeof mended);
+        mended[2] = byte;
+        stream.mended.push_back({at + 2, byte, stream.frames});
+        ++stream.frames;
+        last = at;
+        at += MpegFrameBytes(mended);
+        continue;
+      }
+      if ((kind[2] >> 4) == 0)
+        break;
+    }
     const std::uint64_t next = FindRow(window, at + 1, length, length, kind);
     if (next == length)
       break;
@@ -321,10 +367,14 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     else
     {
       const bool whole = IsWholeBeforeBreak(window, last, at);
+      // A frame the break reaches into is left out, its mended header with it.
+      if (!whole && !stream.mended.empty() && stream.mended.back().at == last + 2)
+        stream.mended.pop_back();
       stream.gaps.push_back(whole ? SByteRange{at, next - at} : SByteRange{last, next - last});
       framesBefore = whole ? stream.frames : --stream.frames;
       if (stream.gaps.size() == 1)
         stream.firstFrames = framesBefore;
+      stream.framesBeforeParts.push_back(stream.frames);
     }
     at = next;
   }
