@@ -114,7 +114,24 @@ struct SStream
   std::uint32_t channels;
   std::uint32_t rate;
   std::size_t frameSamples;
+  bool constant; // of one bit rate
 };
+
+// The first frame from frame 50 on whose header, with the bit rate's second bit turned on, gives
+// the bytes of it and the next frame (a bit rate doubled); 0 where none does.
+std::size_t DoublingFrame(const std::vector<std::string>& frames)
+{
+  constexpr int kKilobits[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  for (std::size_t k = 50; k + 2 < frames.size(); ++k)
+  {
+    const auto byte = static_cast<unsigned char>(frames[k][2]);
+    const int index = (byte >> 4) | 0x4;
+    const std::size_t size = static_cast<std::size_t>(144000 * kKilobits[index] / 44100 + ((byte >> 1) & 1));
+    if ((byte & 0x40) == 0 && size == frames[k].size() + frames[k + 1].size())
+      return k;
+  }
+  return 0;
+}
 
 // The frame of the decode at which the audio of frame k of stream starts: the frame that counts
 // the others holds none, and the decoder cuts the delay its LAME tag gives and its own 529.
@@ -150,17 +167,18 @@ TEST_F(MpegFrameDamageTest, AFrameHeaderWithoutItsBitRateIsReadPast)
   const std::vector<std::string> constantFrames = Frames(constant);
   ASSERT_GT(constantFrames.size(), 100u);
   const SStream streams[] = {
-      {"variable rate", variable, 2, 44100, 1152},
-      {"constant rate", constant, 2, 44100, 1152},
+      {"variable rate", variable, 2, 44100, 1152, false},
+      {"constant rate", constant, 2, 44100, 1152, true},
       {"constant rate without the frame that counts the others", constant.substr(constantFrames.front().size()), 2,
-       44100, 1152},
-      {"22.05 kHz sweep (MPEG-2)", ReadFile(File("sweep.mp3")), 1, 22050, 576},
+       44100, 1152, true},
+      {"22.05 kHz sweep (MPEG-2)", ReadFile(File("sweep.mp3")), 1, 22050, 576, false},
   };
   enum class EHarm
   {
     kRateLost, // the frame's third header byte &= 0x0F
     kTwoLost,  // that, and the same in the frame 40 on
     kZeros,    // 4096 zeros from two bytes into the frame
+    kRateUp,   // a bit of the bit rate turned on, which doubles it: the frame takes in the next
   };
   const struct
   {
@@ -168,9 +186,13 @@ TEST_F(MpegFrameDamageTest, AFrameHeaderWithoutItsBitRateIsReadPast)
     EHarm damage;
     int frame; // of the stream's frames; from its end where negative
   } damages[] = {
-      {"bit rate lost, frame 1", EHarm::kRateLost, 1},          {"bit rate lost, frame 2", EHarm::kRateLost, 2},
-      {"bit rate lost, a middle frame", EHarm::kRateLost, 100}, {"bit rate lost, the last frame", EHarm::kRateLost, -1},
-      {"bit rate lost in two frames", EHarm::kTwoLost, 60},     {"zeros from inside a header", EHarm::kZeros, 80},
+      {"bit rate lost, frame 1", EHarm::kRateLost, 1},
+      {"bit rate lost, frame 2", EHarm::kRateLost, 2},
+      {"bit rate lost, a middle frame", EHarm::kRateLost, 100},
+      {"bit rate lost, the last frame", EHarm::kRateLost, -1},
+      {"bit rate lost in two frames", EHarm::kTwoLost, 60},
+      {"zeros from inside a header", EHarm::kZeros, 80},
+      {"bit rate doubled", EHarm::kRateUp, 0}, // the first such frame from frame 50 on
   };
   for (const SStream& stream : streams)
   {
@@ -188,14 +210,23 @@ TEST_F(MpegFrameDamageTest, AFrameHeaderWithoutItsBitRateIsReadPast)
       const auto cleanFrames = static_cast<std::int64_t>(clean.samples.size() / stream.channels);
       for (const auto& damage : damages)
       {
-        const std::size_t k = damage.frame < 0 ? frames.size() - 1 : static_cast<std::size_t>(damage.frame);
+        std::size_t k = damage.frame < 0 ? frames.size() - 1 : static_cast<std::size_t>(damage.frame);
         SCOPED_TRACE(std::string(stream.name) + (wrapped ? ", in a WAV, " : ", alone, ") + damage.name);
+        // Only a stream of one bit rate, or one whose frames are counted, tells a doubled rate from
+        // the frames' own; a stream of the library's rates holds such a frame.
+        if (damage.damage == EHarm::kRateUp && (!stream.constant || (k = DoublingFrame(frames)) == 0))
+        {
+          EXPECT_FALSE(stream.constant);
+          continue;
+        }
         std::size_t at = 0;
         for (std::size_t n = 0; n < k; ++n)
           at += frames[n].size();
         std::string bytes = stream.bytes;
         if (damage.damage == EHarm::kZeros)
           bytes.replace(at + 2, 4096, 4096, '\0');
+        else if (damage.damage == EHarm::kRateUp)
+          bytes[at + 2] = static_cast<char>(bytes[at + 2] ^ 0x40);
         else
           bytes[at + 2] = static_cast<char>(bytes[at + 2] & 0x0F);
         if (damage.damage == EHarm::kTwoLost)

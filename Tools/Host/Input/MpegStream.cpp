@@ -105,6 +105,41 @@ unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t bef
   return 0;
 }
 
+// A frame whose header's bit rate went up by a flipped bit takes the frames after it into its own
+// bytes: where the frame at at, of size bytes by its header, holds a chain of kind's frames that
+// ends where it ends, its header as it was (the bit rate that ends it where the chain starts) and
+// the frames of the chain; none where it holds no such chain.
+struct SSwallowing
+{
+  SMendedHeader header;
+  std::uint64_t held = 0;
+};
+
+SSwallowing SwallowedFrames(CWindow& window, std::uint64_t at, std::uint64_t size, const unsigned char* kind)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr)
+    return {};
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  const unsigned own = header[2] >> 4;
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t first = MpegFrameBytes(header);
+    if (index == own || first == 0 || first >= size)
+      continue;
+    std::uint64_t place = at + first;
+    std::uint64_t frames = 0;
+    for (std::uint64_t next = 0; place < at + size && (next = FrameAt(window, place, kind)) != 0; place += next)
+      ++frames;
+    const unsigned char* after = window.At(at + first, 4);
+    if (place == at + size && frames > 0 && after != nullptr && (after[3] & 0xCF) == (header[3] & 0xCF))
+      return {{at + 2, header[2], 0}, frames};
+  }
+  return {};
+}
+
 // The bytes looked through between looks for a signal.
 constexpr std::uint64_t kSignalLook = 65536;
 
@@ -315,6 +350,11 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   stream.channels = (kind[3] & 0xC0) == 0xC0 ? 1 : 2;
   std::uint64_t framesBefore = 0;
   std::uint64_t last = at;
+  // Frames that hold others (see SwallowedFrames), their frames after them in the frame field.
+  std::vector<SSwallowing> swallowing;
+  // The bit rate of every audio frame but those, where they share one; 0 where they do not, 16
+  // before the first.
+  unsigned oneRate = 16;
   // A signal ends the walk where it is: the run ends for it.
   while (at + 4 <= length && CInterruptionScope::GetSignal() == 0)
   {
@@ -326,6 +366,13 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
         stream.cut = true;
         break;
       }
+      if (SSwallowing held = SwallowedFrames(window, at, size, kind); held.held > 0)
+      {
+        held.header.frame = stream.frames;
+        swallowing.push_back(held);
+      }
+      else if (const unsigned rate = window.At(at, 4)[2] >> 4; stream.frames > 0 || !stream.tagged)
+        oneRate = oneRate == 16 || oneRate == rate ? rate : 0;
       ++stream.frames;
       last = at;
       at += size;
@@ -379,6 +426,33 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     at = next;
   }
   stream.end = at;
+  // Frames held in others are believed where the tag counts them all, or where the frames holding
+  // them are the only ones of another bit rate than the stream's one, and nothing else is amiss.
+  std::uint64_t held = 0;
+  bool oneRateHeld = oneRate != 0 && oneRate != 16;
+  for (const SSwallowing& frame : swallowing)
+  {
+    held += frame.held;
+    oneRateHeld = oneRateHeld && (frame.header.byte >> 4) == oneRate;
+  }
+  const bool counted = stream.counted && stream.taggedFrames == stream.frames - 1 + held;
+  if (held > 0 && stream.gaps.empty() && !stream.cut && (counted || (!stream.counted && oneRateHeld)))
+  {
+    std::uint64_t before = 0;
+    std::vector<SMendedHeader> mended;
+    auto other = stream.mended.begin();
+    for (const SSwallowing& frame : swallowing)
+    {
+      for (; other != stream.mended.end() && other->at < frame.header.at; ++other)
+        mended.push_back({other->at, other->byte, other->frame + before});
+      mended.push_back({frame.header.at, frame.header.byte, frame.header.frame + before});
+      before += frame.held;
+    }
+    for (; other != stream.mended.end(); ++other)
+      mended.push_back({other->at, other->byte, other->frame + before});
+    stream.mended = std::move(mended);
+    stream.frames += held;
+  }
   stream.lastFrames = stream.frames - framesBefore;
   return stream;
 }
