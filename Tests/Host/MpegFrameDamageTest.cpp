@@ -139,7 +139,7 @@ std::int64_t AudioBefore(const std::vector<std::string>& frames, std::size_t k, 
 {
   const std::string& first = frames.front();
   const bool tagged = first.find("Xing") != std::string::npos || first.find("Info") != std::string::npos;
-  if (!tagged)
+  if (!tagged || k == 0)
     return static_cast<std::int64_t>(k * frameSamples);
   const std::size_t lame = first.find("LAME");
   const std::int64_t delay =
@@ -186,6 +186,7 @@ TEST_F(MpegFrameDamageTest, AFrameHeaderWithoutItsBitRateIsReadPast)
     EHarm damage;
     int frame; // of the stream's frames; from its end where negative
   } damages[] = {
+      {"bit rate lost, the first frame", EHarm::kRateLost, 0},
       {"bit rate lost, frame 1", EHarm::kRateLost, 1},
       {"bit rate lost, frame 2", EHarm::kRateLost, 2},
       {"bit rate lost, a middle frame", EHarm::kRateLost, 100},

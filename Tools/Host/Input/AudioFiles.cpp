@@ -1305,7 +1305,7 @@ std::int64_t CFileSource::MendedPlace(const SMendedHeader& header, std::size_t p
   const std::uint64_t samples = m_mpeg.frameSamples;
   if (part > 0)
     return m_partFrom + static_cast<std::int64_t>((header.frame - m_mpeg.framesBeforeParts[part - 1]) * samples);
-  const std::uint64_t before = (header.frame - (m_mpeg.tagged ? 1 : 0)) * samples;
+  const std::uint64_t before = (header.frame > 0 && m_mpeg.tagged ? header.frame - 1 : header.frame) * samples;
   const std::uint64_t added = m_mpeg.lameAt > 0 ? (m_lameDamaged ? 0 : m_mpeg.delay) + kDecoderDelay : 0;
   return static_cast<std::int64_t>(before > added ? before - added : 0);
 }

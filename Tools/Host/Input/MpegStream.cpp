@@ -105,6 +105,27 @@ unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t bef
   return 0;
 }
 
+// The third byte of the first frame's header, at at, whose bit rate index is 0, with the bit rate
+// that ends the frame where a row of frames of its kind starts; 0 where none does, as in a stream
+// of a free bit rate, whose frames all give none. The frame may hold a Xing tag, whose header's
+// mode need not be the audio frames'.
+unsigned char MendedFirstBitRate(CWindow& window, std::uint64_t at, std::uint64_t length)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr || (bytes[2] >> 4) != 0)
+    return 0;
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t end = at + MpegFrameBytes(header);
+    if (end < length && IsRowAt(window, end, length, header))
+      return header[2];
+  }
+  return 0;
+}
+
 // A frame whose header's bit rate went up by a flipped bit takes the frames after it into its own
 // bytes: where the frame at at, of size bytes by its header, holds a chain of kind's frames that
 // ends where it ends, its header as it was (the bit rate that ends it where the chain starts) and
@@ -342,6 +363,11 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   ReadFrameTag(fd, at, length, stream);
   unsigned char kind[4];
   std::memcpy(kind, window.At(at, 4), sizeof kind);
+  if (const unsigned char byte = MendedFirstBitRate(window, at, length); byte != 0)
+  {
+    kind[2] = byte;
+    stream.mended.push_back({at + 2, byte, 0});
+  }
   const int layer = 4 - ((kind[1] >> 1) & 3);
   stream.frameSamples = layer == 1 ? 384 : layer == 3 && (kind[1] & 0x18) != 0x18 ? 576 : 1152;
   static const int kRates[3] = {44100, 48000, 32000};
@@ -358,7 +384,9 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   // A signal ends the walk where it is: the run ends for it.
   while (at + 4 <= length && CInterruptionScope::GetSignal() == 0)
   {
-    const std::uint64_t size = FrameAt(window, at, kind);
+    // The first frame's header may be mended: kind is it.
+    const std::uint64_t size =
+        stream.frames == 0 && !stream.mended.empty() ? MpegFrameBytes(kind) : FrameAt(window, at, kind);
     if (size != 0)
     {
       if (at + size > length)
