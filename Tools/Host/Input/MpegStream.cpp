@@ -363,10 +363,13 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   ReadFrameTag(fd, at, length, stream);
   unsigned char kind[4];
   std::memcpy(kind, window.At(at, 4), sizeof kind);
+  // The first frame's mended header is kind.
+  bool firstMended = false;
   if (const unsigned char byte = MendedFirstBitRate(window, at, length); byte != 0)
   {
     kind[2] = byte;
     stream.mended.push_back({at + 2, byte, 0});
+    firstMended = true;
   }
   const int layer = 4 - ((kind[1] >> 1) & 3);
   stream.frameSamples = layer == 1 ? 384 : layer == 3 && (kind[1] & 0x18) != 0x18 ? 576 : 1152;
@@ -384,9 +387,7 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   // A signal ends the walk where it is: the run ends for it.
   while (at + 4 <= length && CInterruptionScope::GetSignal() == 0)
   {
-    // The first frame's header may be mended: kind is it.
-    const std::uint64_t size =
-        stream.frames == 0 && !stream.mended.empty() ? MpegFrameBytes(kind) : FrameAt(window, at, kind);
+    const std::uint64_t size = firstMended ? MpegFrameBytes(kind) : FrameAt(window, at, kind);
     if (size != 0)
     {
       if (at + size > length)
@@ -394,13 +395,15 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
         stream.cut = true;
         break;
       }
-      if (SSwallowing held = SwallowedFrames(window, at, size, kind); held.held > 0)
+      if (SSwallowing held = firstMended ? SSwallowing{} : SwallowedFrames(window, at, size, kind); held.held > 0)
       {
         held.header.frame = stream.frames;
         swallowing.push_back(held);
       }
-      else if (const unsigned rate = window.At(at, 4)[2] >> 4; stream.frames > 0 || !stream.tagged)
+      else if (const unsigned rate = (firstMended ? kind : window.At(at, 4))[2] >> 4;
+               stream.frames > 0 || !stream.tagged)
         oneRate = oneRate == 16 || oneRate == rate ? rate : 0;
+      firstMended = false;
       ++stream.frames;
       last = at;
       at += size;

@@ -27,8 +27,8 @@ std::uint64_t MpegFrameBytes(const unsigned char* header);
 std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length, std::uint64_t bytes = UINT64_MAX);
 
 // A frame header whose bit rate was lost in a stream that has one (its index 0, which the decoder
-// takes for a free bit rate and ends at), given back by the frame's length: the way to the next
-// frame's header.
+// takes for a free bit rate and ends at), or doubled by a flipped bit (the frame taking in the
+// next), given back by the frame's length: the way to the next frame's header.
 struct SMendedHeader
 {
   // The header's third byte and its mended value.
