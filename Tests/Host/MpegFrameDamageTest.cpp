@@ -275,6 +275,26 @@ TEST_F(MpegFrameDamageTest, AFrameHeaderWithoutItsBitRateIsReadPast)
   }
 }
 
+// An MP3 in a WAV whose first frames are zeros (a writer's padding cannot be told from them in a
+// stream that does not count its frames): the frames after them are rendered as from the stream
+// alone, and nothing is said of a cut.
+TEST_F(MpegFrameDamageTest, AnMp3InAWavWhoseFirstFramesAreZerosIsReadAsItsStreamAlone)
+{
+  const std::string constant =
+      Written("constant.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 6, SF_BITRATE_MODE_CONSTANT);
+  const std::vector<std::string> frames = Frames(constant);
+  ASSERT_GT(frames.size(), 100u) << "the audio library here does not write MP3";
+  std::string stream = constant.substr(frames.front().size());
+  stream.replace(0, 4096, 4096, '\0');
+  const SRendered alone = Render("alone.mp3", stream);
+  ASSERT_EQ(alone.run.code, kExitOK) << alone.run.err;
+  ASSERT_GT(alone.samples.size(), 2u * 44100 * 5);
+  const SRendered wrapped = Render("in.wav", ZentuTest::MpegWave(stream, 2, 44100));
+  ASSERT_EQ(wrapped.run.code, kExitOK) << wrapped.run.err;
+  EXPECT_EQ(wrapped.samples, alone.samples);
+  EXPECT_EQ(wrapped.run.err, ZentuTest::Replaced(alone.run.err, "alone.mp3", "in.wav"));
+}
+
 // MP3, Vorbis and Opus files cut while the host reads them: the frames read are rendered, and the
 // words are those of any file cut while it is read, not damage. The render goes to a FIFO whose
 // reader cuts the input once the first bytes came: the pipe's buffer and the host's hold far less

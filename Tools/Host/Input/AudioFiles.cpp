@@ -637,18 +637,30 @@ void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
   const std::uint64_t end =
       declared.audioStart +
       std::min(declared.audioBytes, declared.fileSize - std::min(declared.fileSize, declared.audioStart));
-  auto stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
-  stream->LeaveOut({{0, declared.audioStart}});
-  // The library takes a stream whose first frame's header lost its bit rate for none.
-  for (const SMendedHeader& header : MendedWaveMpeg(m_fd, declared))
-    stream->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
+  // The library takes a stream whose first frame's header lost its bit rate for none; bytes
+  // before the first frames that it does not look past (damage) are left out, as they are of an
+  // MPEG file's (see OpenMpegFrames).
+  const std::vector<SMendedHeader> mended = MendedWaveMpeg(m_fd, declared);
+  std::unique_ptr<CSourceFile> stream;
+  SNDFILE* opened = nullptr;
   SF_INFO info{};
-  SNDFILE* opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
-  if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || info.channels != m_info.channels ||
-                            info.samplerate != m_info.samplerate))
+  std::uint64_t from = declared.audioStart;
+  for (int tries = 0; tries < 2 && opened == nullptr && from < end; ++tries)
   {
-    sf_close(opened);
-    opened = nullptr;
+    stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
+    stream->LeaveOut({{0, from}});
+    for (const SMendedHeader& header : mended)
+      stream->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
+    info = SF_INFO{};
+    opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
+    if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG ||
+                              info.channels != m_info.channels || info.samplerate != m_info.samplerate))
+    {
+      sf_close(opened);
+      opened = nullptr;
+    }
+    if (opened == nullptr)
+      from = FindMpegFrames(m_fd, from + 1, end, kJunkBefore);
   }
   if (opened == nullptr)
     return;
@@ -656,7 +668,7 @@ void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
   m_file = opened;
   m_io = std::move(stream);
   m_info = info;
-  m_mpegFrom = declared.audioStart;
+  m_mpegFrom = from;
 }
 
 // The library reads a WAV's audio no further than the most its data size counts, whatever it is
