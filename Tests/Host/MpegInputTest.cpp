@@ -319,22 +319,6 @@ TEST_F(MpegInputTest, AnMp3InAWavIsRenderedAsItsStreamAlone)
   };
   const std::string variable = tone("variable.mp3", SF_BITRATE_MODE_VARIABLE);
   const std::string constant = tone("constant.mp3", SF_BITRATE_MODE_CONSTANT);
-  // A WAV of MPEG audio: its format (MPEGLAYER3WAVEFORMAT) and data chunks.
-  const auto wave = [](const std::string& stream, std::uint32_t channels, std::uint32_t rate) {
-    const auto little = [](std::uint32_t value, int count) {
-      std::string bytes;
-      for (int n = 0; n < count; ++n)
-        bytes += static_cast<char>(value >> (8 * n));
-      return bytes;
-    };
-    const std::string format = little(0x55, 2) + little(channels, 2) + little(rate, 4) + little(16000, 4) +
-                               little(1, 2) + little(0, 2) + little(12, 2) + little(1, 2) + little(2, 4) +
-                               little(417, 2) + little(1, 2) + little(1393, 2);
-    const std::string body = "WAVEfmt " + little(static_cast<std::uint32_t>(format.size()), 4) + format + "data" +
-                             little(static_cast<std::uint32_t>(stream.size()), 4) + stream +
-                             std::string(stream.size() % 2, '\0');
-    return "RIFF" + little(static_cast<std::uint32_t>(body.size()), 4) + body;
-  };
   // The frames after the first (the tag's).
   const auto untagged = [](const std::string& stream) {
     const std::vector<std::string> frames = Frames(stream);
@@ -363,7 +347,7 @@ TEST_F(MpegInputTest, AnMp3InAWavIsRenderedAsItsStreamAlone)
     const SRendered alone = Render("alone.mp3", row.stream);
     ASSERT_EQ(alone.run.code, kExitOK) << alone.run.err;
     ASSERT_FALSE(alone.samples.empty());
-    const std::string file = wave(row.stream, static_cast<std::uint32_t>(row.channels), row.rate);
+    const std::string file = ZentuTest::MpegWave(row.stream, static_cast<std::uint32_t>(row.channels), row.rate);
     const SRendered wrapped = Render("in.wav", file);
     ASSERT_EQ(wrapped.run.code, kExitOK) << wrapped.run.err;
     EXPECT_EQ(wrapped.run.err, "");

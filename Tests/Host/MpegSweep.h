@@ -72,4 +72,23 @@ inline std::vector<std::string> Frames(const std::string& bytes)
   return frames;
 }
 
+// A WAV of MPEG audio, stream, as a writer wraps it: its format (MPEGLAYER3WAVEFORMAT) and data
+// chunks.
+inline std::string MpegWave(const std::string& stream, std::uint32_t channels, std::uint32_t rate)
+{
+  const auto little = [](std::uint32_t value, int count) {
+    std::string bytes;
+    for (int n = 0; n < count; ++n)
+      bytes += static_cast<char>(value >> (8 * n));
+    return bytes;
+  };
+  const std::string format = little(0x55, 2) + little(channels, 2) + little(rate, 4) + little(16000, 4) + little(1, 2) +
+                             little(0, 2) + little(12, 2) + little(1, 2) + little(2, 4) + little(417, 2) +
+                             little(1, 2) + little(1393, 2);
+  const std::string body = "WAVEfmt " + little(static_cast<std::uint32_t>(format.size()), 4) + format + "data" +
+                           little(static_cast<std::uint32_t>(stream.size()), 4) + stream +
+                           std::string(stream.size() % 2, '\0');
+  return "RIFF" + little(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
 } // namespace ZentuTest

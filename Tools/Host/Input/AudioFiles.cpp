@@ -281,6 +281,21 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
   return -1;
 }
 
+// The headers whose bit rate was lost (see SMendedHeader) of the MPEG audio of a WAV file, as far
+// as its data goes; none where its audio is no MPEG stream.
+std::vector<SMendedHeader> MendedWaveMpeg(int fd, const SDeclaredFormat& declared)
+{
+  const std::uint64_t end =
+      declared.audioStart +
+      std::min(declared.audioBytes, declared.fileSize - std::min(declared.fileSize, declared.audioStart));
+  unsigned char header[4];
+  if (declared.container != SF_FORMAT_WAV ||
+      ::pread(fd, header, sizeof header, static_cast<off_t>(declared.audioStart)) != sizeof header ||
+      !IsFrameHeader(header))
+    return {};
+  return ReadMpegStream(fd, end, declared.audioStart).mended;
+}
+
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame), where
 // the frames are not walked.
 constexpr sf_count_t kWholeFrames = 1152;
@@ -321,6 +336,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = cannotRead + reason;
     return false;
   }
+  m_openedSize = opening.size;
   // The audio library reads a FLAC file cut in its metadata as one of no frames, or refuses it
   // in its decoder's words.
   if (const std::string fault = FlacStartFault(m_fd, opening.size); !fault.empty())
@@ -467,9 +483,12 @@ void CFileSource::OpenDecoder(SOpening& opening)
 {
   const SDeclaredFormat& declared = opening.declared;
   // The library reads what the header was read from, as long as its audio, with the sizes it
-  // would misread given in words it reads right (see ShowFile).
+  // would misread given in words it reads right (see ShowFile). It refuses MPEG audio in a WAV
+  // whose first frame's header lost its bit rate: the headers are shown mended.
   const std::uint64_t length = ShownLength(declared);
   m_io = ShowFile(m_fd, declared, EShownChunks::kAll, kReadBuffer);
+  for (const SMendedHeader& header : MendedWaveMpeg(m_fd, declared))
+    m_io->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
   // The library takes no FLAC stream information of rate 0 (the frames give it), nor bits it does
   // not read: it is shown what the frames hold (see SetUpFlac).
   std::uint64_t streamInfoAt = 0;
@@ -692,15 +711,30 @@ void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
   const std::uint64_t end =
       declared.audioStart +
       std::min(declared.audioBytes, declared.fileSize - std::min(declared.fileSize, declared.audioStart));
-  auto stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
-  stream->LeaveOut({{0, declared.audioStart}});
+  // The library takes a stream whose first frame's header lost its bit rate for none; bytes
+  // before the first frames that it does not look past (damage) are left out, as they are of an
+  // MPEG file's (see OpenMpegFrames).
+  const std::vector<SMendedHeader> mended = MendedWaveMpeg(m_fd, declared);
+  std::unique_ptr<CSourceFile> stream;
+  SNDFILE* opened = nullptr;
   SF_INFO info{};
-  SNDFILE* opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
-  if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG || info.channels != m_info.channels ||
-                            info.samplerate != m_info.samplerate))
+  std::uint64_t from = declared.audioStart;
+  for (int tries = 0; tries < 2 && opened == nullptr && from < end; ++tries)
   {
-    sf_close(opened);
-    opened = nullptr;
+    stream = std::make_unique<CSourceFile>(m_fd, end, kReadBuffer);
+    stream->LeaveOut({{0, from}});
+    for (const SMendedHeader& header : mended)
+      stream->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
+    info = SF_INFO{};
+    opened = sf_open_virtual(&stream->io, SFM_READ, &info, stream.get());
+    if (opened != nullptr && ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_MPEG ||
+                              info.channels != m_info.channels || info.samplerate != m_info.samplerate))
+    {
+      sf_close(opened);
+      opened = nullptr;
+    }
+    if (opened == nullptr)
+      from = FindMpegFrames(m_fd, from + 1, end, kJunkBefore);
   }
   if (opened == nullptr)
     return;
@@ -708,7 +742,7 @@ void CFileSource::ReadMpegInWave(const SDeclaredFormat& declared)
   m_file = opened;
   m_io = std::move(stream);
   m_info = info;
-  m_mpegFrom = declared.audioStart;
+  m_mpegFrom = from;
 }
 
 // The library reads a WAV's audio no further than the most its data size counts, whatever it is
@@ -848,6 +882,7 @@ bool CFileSource::Rewind()
 {
   m_failedAt = -1;
   m_failedFrame = -1;
+  m_nextMended = 0;
   if (m_part != nullptr)
   {
     if (!OpenFirstPart())
@@ -1145,7 +1180,11 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   if (ogg && (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR)))
   {
     frames = std::max<sf_count_t>(frames, 0);
-    m_damage.Note(EDamage::kDamaged, m_read + frames);
+    // A file cut while it is read ends where the cut is, as any file does.
+    if (IsCutSinceOpened(OggLinkRead().second))
+      m_cutWhileRead = true;
+    else
+      m_damage.Note(EDamage::kDamaged, m_read + frames);
   }
   else if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
@@ -1198,6 +1237,7 @@ void CFileSource::ReadPastTheGuess()
 {
   m_mpeg = ReadMpegStream(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom, m_mpegFrom);
   m_lengthCounted = m_mpeg.counted;
+  ShowMendedHeaders();
   if (m_lengthCounted && m_mpeg.gaps.empty())
   {
     TakeFramesOverTags();
@@ -1306,7 +1346,12 @@ void CFileSource::TakeFramesOverTags()
 void CFileSource::OpenMpegFrames(std::uint64_t length)
 {
   m_mpeg = ReadMpegStream(m_fd, length);
-  if (m_mpeg.found && FitTags() && (m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) != nullptr)
+  // The decoder takes a first frame whose header lost its bit rate for no frame.
+  for (const SMendedHeader& header : m_mpeg.mended)
+    m_io->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
+  m_io->io.seek(0, SEEK_SET, m_io.get());
+  if (m_mpeg.found && (FitTags() || !m_mpeg.mended.empty()) &&
+      (m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) != nullptr)
     return;
   // One whose first frames are damaged, which the library takes for none, is read in its parts
   // (see OpenPart), its length guessed from the frames walked.
@@ -1336,6 +1381,69 @@ void CFileSource::OpenMpegFrames(std::uint64_t length)
     return;
   m_mpeg = ReadMpegStream(m_fd, length, from);
   TakeFramesOverTags();
+}
+
+// Headers whose bit rate was lost are shown to the decoder with the rate their frames' lengths
+// give back (see SMendedHeader): it would end the stream at the first of them, taking it for a
+// free bit rate. The decoder starts again, so that it has read none of them as they are.
+void CFileSource::ShowMendedHeaders()
+{
+  if (m_mpeg.mended.empty())
+    return;
+  for (const SMendedHeader& header : m_mpeg.mended)
+    m_io->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
+  m_io->io.seek(0, SEEK_SET, m_io.get());
+  SF_INFO info{};
+  if (SNDFILE* opened = sf_open_virtual(&m_io->io, SFM_READ, &info, m_io.get()); opened != nullptr)
+  {
+    sf_close(m_file);
+    m_file = opened;
+  }
+}
+
+// The mended headers of the part being read whose frames reading has reached, all of them where
+// the part ended, told as damage in their places with no frame lost; those of parts the decoder
+// did not open are passed over.
+void CFileSource::NoteMendedHeaders(std::int64_t read, bool partEnded)
+{
+  const std::vector<SByteRange>& gaps = m_mpeg.gaps;
+  const std::size_t reading = m_part != nullptr ? m_partIndex : 0;
+  for (; m_nextMended < m_mpeg.mended.size(); ++m_nextMended)
+  {
+    const SMendedHeader& header = m_mpeg.mended[m_nextMended];
+    const auto part = static_cast<std::size_t>(
+        std::count_if(gaps.begin(), gaps.end(), [&](const SByteRange& gap) { return gap.at < header.at; }));
+    if (part > reading)
+      return;
+    if (part < reading)
+      continue;
+    const std::int64_t at = MendedPlace(header, part);
+    if (at >= read && !partEnded)
+      return;
+    m_damage.Note(EDamage::kDamaged, std::min(at, read), 0);
+  }
+}
+
+// The frame of the render at which the audio of a mended header's frame starts, as the decoder
+// of its part gives it: the frame that counts the others holds none, and the decoder cuts the
+// samples a LAME tag says the encoder added at the stream's start, and its own.
+std::int64_t CFileSource::MendedPlace(const SMendedHeader& header, std::size_t part) const
+{
+  const std::uint64_t samples = m_mpeg.frameSamples;
+  if (part > 0)
+    return m_partFrom + static_cast<std::int64_t>((header.frame - m_mpeg.framesBeforeParts[part - 1]) * samples);
+  const std::uint64_t before = (header.frame > 0 && m_mpeg.tagged ? header.frame - 1 : header.frame) * samples;
+  const std::uint64_t added = m_mpeg.lameAt > 0 ? (m_lameDamaged ? 0 : m_mpeg.delay) + kDecoderDelay : 0;
+  return static_cast<std::int64_t>(before > added ? before - added : 0);
+}
+
+// Whether the file is shorter than end, and than it was when it was opened: cut while it was read.
+bool CFileSource::IsCutSinceOpened(std::uint64_t end) const
+{
+  struct stat status
+  {
+  };
+  return ::fstat(m_fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) < std::min(end, m_openedSize);
 }
 
 // The bytes of part of a damaged MPEG stream: its frames between the gaps that break them.
@@ -1390,6 +1498,8 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   auto view = std::make_unique<CSourceFile>(m_fd, range.at + range.bytes, kReadBuffer);
   if (range.at > 0)
     view->LeaveOut({{0, range.at}});
+  for (const SMendedHeader& header : m_mpeg.mended)
+    view->AddField(header.at, std::string(1, static_cast<char>(header.byte)));
   auto endless = std::make_unique<CEndlessView>(*view);
   SF_INFO info{};
   SNDFILE* opened = sf_open_virtual(&endless->io, SFM_READ, &info, endless.get());
@@ -1407,6 +1517,7 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   m_endless = std::move(endless);
   m_part = std::move(view);
   m_partIndex = part;
+  m_partFrom = from;
   // The decoder of the last part starts anew, with no tag to tell it what the encoder added at
   // the end: it is cut there as the tag says.
   m_partEnd = -1;
@@ -1451,6 +1562,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     const sf_count_t got = std::max<sf_count_t>(
         sf_readf_float(m_file, m_interleaved.data() + static_cast<std::size_t>(done * width), wanted), 0);
     done += got;
+    NoteMendedHeaders(m_read + done, false);
     if (got == wanted)
       continue;
     // The place in the file the decoder reads at, and the end of what it is shown.
@@ -1459,10 +1571,19 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
                                             : m_io->io.tell(m_io.get());
     const sf_count_t end =
         m_part != nullptr ? static_cast<sf_count_t>(part.at + part.bytes) : m_io->io.get_filelen(m_io.get());
+    // A file cut while it is read ends where the cut is, as any file does.
+    if (IsCutSinceOpened(
+            static_cast<std::uint64_t>(m_part != nullptr ? end : end + static_cast<sf_count_t>(m_mpegFrom))))
+    {
+      m_cutWhileRead = true;
+      m_ended = true;
+      continue;
+    }
     const bool stuck = at == m_failedAt && m_read + done == m_failedFrame;
     const bool counted = m_lengthCounted && m_part == nullptr && m_read + done >= m_info.frames;
     if (sf_error(m_file) == SF_ERR_NO_ERROR || counted || stuck || IsZeros(m_fd, at, end))
     {
+      NoteMendedHeaders(m_read + done, true);
       // A damaged stream goes on at the frames after the bytes that break it.
       if (m_part != nullptr && m_partIndex < m_mpeg.gaps.size())
       {
@@ -1477,6 +1598,8 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     m_failedFrame = m_read + done;
     m_damage.Note(EDamage::kDamaged, m_failedFrame);
   }
+  if (m_ended && !m_cutWhileRead)
+    NoteMendedHeaders(m_read + done, true);
   Spread(m_interleaved.data(), width, done, 1.0f, channels);
   m_read += done;
   if (m_ended && !ended && m_lostAtEnd)
@@ -1491,7 +1614,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
       m_damage.NoteLost(counted - m_read);
   }
   // The stream ended before the frames its tag counts, or inside its last frame.
-  if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone &&
+  if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone && !m_cutWhileRead &&
       (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))
     m_damage.Note(EDamage::kCut, m_read);
   if (m_ended && m_read == 0 && m_damage.GetKind() != EDamage::kNone)
@@ -1553,15 +1676,13 @@ void CFileSource::EndedEarly()
 void CFileSource::FindOggDamage()
 {
   // Of a chain, the link read: a link cut short with more after it lost audio in the middle.
-  std::uint64_t from = 0;
-  // The library's view of a link leaves out its Skeleton pages: it is shorter than the link.
-  auto end = m_oggEnd > 0 ? m_oggEnd : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()));
-  std::int64_t before = 0;
-  if (m_chain != nullptr)
+  const auto [from, end] = OggLinkRead();
+  const std::int64_t before = m_chain != nullptr ? m_chain->GetFramesBefore() : 0;
+  // A file cut while it is read ends where the cut is, as any file does.
+  if (m_cutWhileRead || IsCutSinceOpened(end))
   {
-    from = m_chain->GetLink().at;
-    end = from + m_chain->GetLink().bytes;
-    before = m_chain->GetFramesBefore();
+    m_cutWhileRead = true;
+    return;
   }
   // The pages of a link are walked once: a stream played in a loop ends at each lap.
   auto known = m_oggPages.find(from);
@@ -1588,6 +1709,15 @@ void CFileSource::FindOggDamage()
   // what it did not read of it is lost.
   if (pages.outOfOrder && m_chain == nullptr && m_info.frames >= m_read)
     m_damage.NoteLost(m_info.frames - m_read);
+}
+
+// Where the Ogg link being read starts and ends in the file: the first, or a chain's link. The
+// library's view of a link leaves out its Skeleton pages: it is shorter than the link.
+std::pair<std::uint64_t, std::uint64_t> CFileSource::OggLinkRead() const
+{
+  if (m_chain != nullptr)
+    return {m_chain->GetLink().at, m_chain->GetLink().at + m_chain->GetLink().bytes};
+  return {0, m_oggEnd > 0 ? m_oggEnd : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()))};
 }
 
 // A chained Ogg file is read through one link and then the next; the library ends each at

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace WavelornHost {
@@ -149,7 +150,8 @@ public:
   // number puts it, whose audio is not that whose MD5 sum its stream information gives: damaged
   // where its decoder told of nothing.
   bool IsUnlikeItsSum() const { return m_unlikeSum; }
-  // An Ogg FLAC file cut short while its stream was copied out of its pages, before the render.
+  // A file cut short while it was read: an Ogg FLAC file while its stream was copied out of its
+  // pages before the render, an MPEG, Vorbis or Opus file as its decoder read it.
   bool IsCutWhileRead() const { return m_cutWhileRead; }
   // Where a FLAC stream's frames, by their numbers, were found missing, there again or out of
   // order, told once the stream was read to its end.
@@ -184,6 +186,10 @@ private:
   void TakeFramesOverTags();
   void OpenMpegFrames(std::uint64_t length);
   SByteRange MpegPart(std::size_t part);
+  void ShowMendedHeaders();
+  void NoteMendedHeaders(std::int64_t read, bool partEnded);
+  std::int64_t MendedPlace(const SMendedHeader& header, std::size_t part) const;
+  bool IsCutSinceOpened(std::uint64_t end) const;
   bool OpenFirstPart();
   bool OpenPart(std::size_t part, std::int64_t from);
   std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
@@ -199,6 +205,7 @@ private:
   void SetUpFlac(const SOpening& opening);
   int ReadFlac(float* const* channels, int count);
   void FindOggDamage();
+  std::pair<std::uint64_t, std::uint64_t> OggLinkRead() const;
   int NothingDecodes();
 
   SNDFILE* m_file = nullptr;
@@ -246,6 +253,10 @@ private:
   std::size_t m_partIndex = 0;
   // The frame the last part ends at, -1 where it ends where its frames do.
   std::int64_t m_partEnd = -1;
+  // The frames read before the part being read.
+  std::int64_t m_partFrom = 0;
+  // The first of the stream's mended headers (see SMendedHeader) not yet told as damage.
+  std::size_t m_nextMended = 0;
   std::int64_t m_unfitTagFrames = -1;
   std::int64_t m_mpegFramesHeld = 0;
   // The bytes before an MPEG stream's first frames that the library is not shown.
@@ -269,8 +280,10 @@ private:
   // The links of an Ogg FLAC file, of which the first alone is read; 0 for other files.
   int m_oggFlacLinks = 0;
   // An Ogg FLAC file cut short while its stream was copied out of its pages: its stream ends
-  // there, short of its count.
+  // there, short of its count; an MPEG or Ogg stream cut while its decoder read it.
   bool m_cutWhileRead = false;
+  // The file's size when it was opened.
+  std::uint64_t m_openedSize = 0;
   // The kinds of the streams multiplexed with the one read, in an Ogg file's first link.
   std::vector<std::string> m_oggOthers;
   // Where the first link of an Ogg file ends: its pages are walked to there, whatever the

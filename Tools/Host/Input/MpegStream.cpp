@@ -78,6 +78,89 @@ bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsi
   return true;
 }
 
+// The third byte of the header at at, whose bit rate index is 0 in a stream of kind's whose frames
+// give theirs, with the bit rate that ends the frame where the next row of kind's frames starts or
+// the file ends; 0 where no rate does, or where the rest of the header is not that of the frame
+// after it (at the file's end, the frame at before), but for the joint stereo bands, which change
+// from frame to frame: more than the rate was lost with it. A Xing frame's header may differ from
+// the audio frames'.
+unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t before, std::uint64_t length,
+                            const unsigned char* kind)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr || (bytes[2] >> 4) != 0 || (kind[2] >> 4) == 0)
+    return 0;
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t end = at + MpegFrameBytes(header);
+    if (end == length || (end < length && IsRowAt(window, end, length, kind)))
+    {
+      const unsigned char* other = window.At(end < length ? end : before, 4);
+      return other != nullptr && (other[3] & 0xCF) == (header[3] & 0xCF) ? header[2] : 0;
+    }
+  }
+  return 0;
+}
+
+// The third byte of the first frame's header, at at, whose bit rate index is 0, with the bit rate
+// that ends the frame where a row of frames of its kind starts; 0 where none does, as in a stream
+// of a free bit rate, whose frames all give none. The frame may hold a Xing tag, whose header's
+// mode need not be the audio frames'.
+unsigned char MendedFirstBitRate(CWindow& window, std::uint64_t at, std::uint64_t length)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr || (bytes[2] >> 4) != 0)
+    return 0;
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t end = at + MpegFrameBytes(header);
+    if (end < length && IsRowAt(window, end, length, header))
+      return header[2];
+  }
+  return 0;
+}
+
+// A frame whose header's bit rate went up by a flipped bit takes the frames after it into its own
+// bytes: where the frame at at, of size bytes by its header, holds a chain of kind's frames that
+// ends where it ends, its header as it was (the bit rate that ends it where the chain starts) and
+// the frames of the chain; none where it holds no such chain.
+struct SSwallowing
+{
+  SMendedHeader header;
+  std::uint64_t held = 0;
+};
+
+SSwallowing SwallowedFrames(CWindow& window, std::uint64_t at, std::uint64_t size, const unsigned char* kind)
+{
+  const unsigned char* bytes = window.At(at, 4);
+  if (bytes == nullptr)
+    return {};
+  unsigned char header[4];
+  std::memcpy(header, bytes, sizeof header);
+  const unsigned own = header[2] >> 4;
+  for (unsigned index = 1; index < 15; ++index)
+  {
+    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
+    const std::uint64_t first = MpegFrameBytes(header);
+    if (index == own || first == 0 || first >= size)
+      continue;
+    std::uint64_t place = at + first;
+    std::uint64_t frames = 0;
+    for (std::uint64_t next = 0; place < at + size && (next = FrameAt(window, place, kind)) != 0; place += next)
+      ++frames;
+    const unsigned char* after = window.At(at + first, 4);
+    if (place == at + size && frames > 0 && after != nullptr && (after[3] & 0xCF) == (header[3] & 0xCF))
+      return {{at + 2, header[2], 0}, frames};
+  }
+  return {};
+}
+
 // The bytes looked through between looks for a signal.
 constexpr std::uint64_t kSignalLook = 65536;
 
@@ -188,6 +271,7 @@ void ReadFrameTag(int fd, std::uint64_t at, std::uint64_t length, SMpegStream& s
   const ssize_t tag = 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
   if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
     return;
+  stream.tagged = true;
   const auto flags = static_cast<unsigned>(BigEndian(bytes + tag + 4, 4));
   stream.counted = (flags & 1) != 0;
   ssize_t field = tag + 8;
@@ -279,6 +363,14 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   ReadFrameTag(fd, at, length, stream);
   unsigned char kind[4];
   std::memcpy(kind, window.At(at, 4), sizeof kind);
+  // The first frame's mended header is kind.
+  bool firstMended = false;
+  if (const unsigned char byte = MendedFirstBitRate(window, at, length); byte != 0)
+  {
+    kind[2] = byte;
+    stream.mended.push_back({at + 2, byte, 0});
+    firstMended = true;
+  }
   const int layer = 4 - ((kind[1] >> 1) & 3);
   stream.frameSamples = layer == 1 ? 384 : layer == 3 && (kind[1] & 0x18) != 0x18 ? 576 : 1152;
   static const int kRates[3] = {44100, 48000, 32000};
@@ -287,10 +379,15 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   stream.channels = (kind[3] & 0xC0) == 0xC0 ? 1 : 2;
   std::uint64_t framesBefore = 0;
   std::uint64_t last = at;
+  // Frames that hold others (see SwallowedFrames), their frames after them in the frame field.
+  std::vector<SSwallowing> swallowing;
+  // The bit rate of every audio frame but those, where they share one; 0 where they do not, 16
+  // before the first.
+  unsigned oneRate = 16;
   // A signal ends the walk where it is: the run ends for it.
   while (at + 4 <= length && CInterruptionScope::GetSignal() == 0)
   {
-    const std::uint64_t size = FrameAt(window, at, kind);
+    const std::uint64_t size = firstMended ? MpegFrameBytes(kind) : FrameAt(window, at, kind);
     if (size != 0)
     {
       if (at + size > length)
@@ -298,13 +395,24 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
         stream.cut = true;
         break;
       }
+      if (SSwallowing held = firstMended ? SSwallowing{} : SwallowedFrames(window, at, size, kind); held.held > 0)
+      {
+        held.header.frame = stream.frames;
+        swallowing.push_back(held);
+      }
+      else if (const unsigned rate = (firstMended ? kind : window.At(at, 4))[2] >> 4;
+               stream.frames > 0 || !stream.tagged)
+        oneRate = oneRate == 16 || oneRate == rate ? rate : 0;
+      firstMended = false;
       ++stream.frames;
       last = at;
       at += size;
       continue;
     }
     // A tag between frames is no break; a free bit rate, which only the next header tells, ends
-    // the walk, as does anything after which no frames follow (a tag at the end, zeros).
+    // the walk of a stream of one, as does anything after which no frames follow (a tag at the
+    // end, zeros). In a stream whose frames give their bit rates, a header without one lost it:
+    // the frame's length gives it back where the rest of the frame is whole, else it is damage.
     if (const std::uint64_t tag = Id3TagBytes(fd, at, length); tag > 0)
     {
       at += tag;
@@ -312,7 +420,23 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     }
     if (const unsigned char* header = window.At(at, 4);
         header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
-      break;
+    {
+      if (stream.frames == 0)
+        break;
+      if (const unsigned char byte = MendedBitRate(window, at, last, length, kind); byte != 0)
+      {
+        unsigned char mended[4];
+        std::memcpy(mended, window.At(at, 4), sizeof mended);
+        mended[2] = byte;
+        stream.mended.push_back({at + 2, byte, stream.frames});
+        ++stream.frames;
+        last = at;
+        at += MpegFrameBytes(mended);
+        continue;
+      }
+      if ((kind[2] >> 4) == 0)
+        break;
+    }
     const std::uint64_t next = FindRow(window, at + 1, length, length, kind);
     if (next == length)
       break;
@@ -321,14 +445,45 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     else
     {
       const bool whole = IsWholeBeforeBreak(window, last, at);
+      // A frame the break reaches into is left out, its mended header with it.
+      if (!whole && !stream.mended.empty() && stream.mended.back().at == last + 2)
+        stream.mended.pop_back();
       stream.gaps.push_back(whole ? SByteRange{at, next - at} : SByteRange{last, next - last});
       framesBefore = whole ? stream.frames : --stream.frames;
       if (stream.gaps.size() == 1)
         stream.firstFrames = framesBefore;
+      stream.framesBeforeParts.push_back(stream.frames);
     }
     at = next;
   }
   stream.end = at;
+  // Frames held in others are believed where the tag counts them all, or where the frames holding
+  // them are the only ones of another bit rate than the stream's one, and nothing else is amiss.
+  std::uint64_t held = 0;
+  bool oneRateHeld = oneRate != 0 && oneRate != 16;
+  for (const SSwallowing& frame : swallowing)
+  {
+    held += frame.held;
+    oneRateHeld = oneRateHeld && (frame.header.byte >> 4) == oneRate;
+  }
+  const bool counted = stream.counted && stream.taggedFrames == stream.frames - 1 + held;
+  if (held > 0 && stream.gaps.empty() && !stream.cut && (counted || (!stream.counted && oneRateHeld)))
+  {
+    std::uint64_t before = 0;
+    std::vector<SMendedHeader> mended;
+    auto other = stream.mended.begin();
+    for (const SSwallowing& frame : swallowing)
+    {
+      for (; other != stream.mended.end() && other->at < frame.header.at; ++other)
+        mended.push_back({other->at, other->byte, other->frame + before});
+      mended.push_back({frame.header.at, frame.header.byte, frame.header.frame + before});
+      before += frame.held;
+    }
+    for (; other != stream.mended.end(); ++other)
+      mended.push_back({other->at, other->byte, other->frame + before});
+    stream.mended = std::move(mended);
+    stream.frames += held;
+  }
   stream.lastFrames = stream.frames - framesBefore;
   return stream;
 }

@@ -26,6 +26,18 @@ std::uint64_t MpegFrameBytes(const unsigned char* header);
 // file, from at on within bytes; length where none does.
 std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length, std::uint64_t bytes = UINT64_MAX);
 
+// A frame header whose bit rate was lost in a stream that has one (its index 0, which the decoder
+// takes for a free bit rate and ends at), or doubled by a flipped bit (the frame taking in the
+// next), given back by the frame's length: the way to the next frame's header.
+struct SMendedHeader
+{
+  // The header's third byte and its mended value.
+  std::uint64_t at = 0;
+  unsigned char byte = 0;
+  // The frames walked before the frame (the frame that counts the others among them).
+  std::uint64_t frame = 0;
+};
+
 // The MPEG stream of a file, walked frame by frame from its first.
 struct SMpegStream
 {
@@ -36,6 +48,8 @@ struct SMpegStream
   std::uint64_t tagFrame = 0;
   // A Xing or Info tag in that frame counts the frames: the library's length is no guess.
   bool counted = false;
+  // That frame holds a Xing or Info tag, and no audio.
+  bool tagged = false;
   // The place of that count and its value (0 where there is none); the bytes the tag counts, 0
   // where it does not.
   std::uint64_t countAt = 0;
@@ -62,6 +76,10 @@ struct SMpegStream
   // the frame before the break where the break cannot have reached that frame's audio, else
   // from its start.
   std::vector<SByteRange> gaps;
+  // The frames walked before the first frame after each gap.
+  std::vector<std::uint64_t> framesBeforeParts;
+  // The headers whose bit rate is given back, in the stream's order.
+  std::vector<SMendedHeader> mended;
   // The whole frames before the first gap (the tag's frame among them) and after the last.
   std::uint64_t firstFrames = 0;
   std::uint64_t lastFrames = 0;
