@@ -160,7 +160,8 @@ TEST(TiedProcessesTest, ACrashedRowTakesItsXServerJackServerAndHostProgramWithIt
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
   const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
   // The crashed row cannot remove what it made in the temporary folder (its settings folder, its
-  // host program's, its JACK server's log): it makes them in this one, which goes with this row.
+  // window manager's, its host program's, its JACK server's log): it makes them in this one, which
+  // goes with this row.
   const ZentuTest::CTempFolder leftovers("wavelorn-crashed-");
   ASSERT_FALSE(leftovers.Path().empty()) << std::strerror(errno);
   ZentuTest::STiedStart start;
@@ -190,7 +191,7 @@ TEST(TiedProcessesTest, ACrashedRowTakesItsXServerJackServerAndHostProgramWithIt
   std::string left;
   for (const auto& entry : std::filesystem::directory_iterator(leftovers.Path()))
     left += " " + entry.path().filename().string();
-  for (const char* made : {" wavelorn-config-", " wavelorn-tied-", " wavelorn-jackd-"})
+  for (const char* made : {" wavelorn-config-", " wavelorn-tied-", " wavelorn-jackd-", " zentu-wm-"})
     EXPECT_NE(left.find(made), std::string::npos) << made << "... not among:" << left;
 
   std::vector<pid_t> started;
