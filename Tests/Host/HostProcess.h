@@ -12,6 +12,10 @@
 #include "Support/TempFolder.h"
 #include "Support/TiedProcess.h"
 
+#include <gtest/gtest.h>
+
+#include <string.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -92,7 +96,7 @@ public:
   CHostProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& outPath, const std::string& errPath,
                const std::string& workingFolder = "")
-    : m_errPath(errPath)
+    : m_name(NameOf(program, arguments)), m_outPath(outPath), m_errPath(errPath)
   {
     STiedStart start;
     start.words = {program};
@@ -135,6 +139,7 @@ public:
     if (!Reap(m_pid, status))
       return false;
     m_exited = true;
+    m_status = status;
     m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return true;
   }
@@ -145,19 +150,41 @@ public:
     return WaitFor([this] { return HasExited(); }) ? m_code : -1;
   }
   // Whether the condition came true; false at once when the program ended without it, as
-  // nothing it does can change afterwards.
-  bool WaitWhileRunning(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
+  // nothing it does can change afterwards. A failure says which: how the program ended and what
+  // it wrote, or that it still ran after the patience.
+  ::testing::AssertionResult WaitWhileRunning(const std::function<bool()>& condition,
+                                              std::chrono::milliseconds patience = kPatience)
   {
     bool met = false;
+    bool ended = false;
     WaitFor(
         [&] {
           // Asked before the condition: what an ended program left is then all there is.
-          const bool ended = HasExited();
+          ended = HasExited();
           met = condition();
           return met || ended;
         },
         patience);
-    return met;
+    if (met)
+      return ::testing::AssertionSuccess();
+    if (!ended)
+      return ::testing::AssertionFailure() << m_name << " still ran after the patience without it; " << Activity();
+    return ::testing::AssertionFailure() << m_name << " ended first, " << HowItEnded() << "; "
+                                         << Words("its error output", m_errPath) << "; "
+                                         << Words("its output", m_outPath);
+  }
+  // How the program ended, once it did: its exit code or the signal that ended it.
+  std::string HowItEnded() const
+  {
+    if (m_pid <= 0)
+      return "never started";
+    if (!m_exited)
+      return "still running";
+    if (m_status == -1)
+      return "its end not seen (reaped elsewhere)";
+    if (WIFSIGNALED(m_status))
+      return "killed by signal " + std::to_string(WTERMSIG(m_status)) + " (" + ::strsignal(WTERMSIG(m_status)) + ")";
+    return "exit code " + std::to_string(WEXITSTATUS(m_status));
   }
   void Signal(int number)
   {
@@ -210,9 +237,40 @@ public:
   std::string Err() const { return ReadFile(m_errPath); }
 
 private:
+  // The program's name for a failure's message: that of the one run through stdbuf (its output
+  // written line by line, so that what it wrote is there however it ends), not stdbuf's.
+  static std::string NameOf(const std::string& program, const std::vector<std::string>& arguments)
+  {
+    const std::string name = std::filesystem::path(program).filename().string();
+    if (name != "stdbuf")
+      return name;
+    for (const std::string& argument : arguments)
+      if (argument.rfind('-', 0) != 0)
+        return std::filesystem::path(argument).filename().string();
+    return name;
+  }
+  // The last of what the program wrote to that file, for a failure's message. Never a pipe's: a
+  // read would wait for a writer, or take what the row means to read itself.
+  static std::string Words(const char* what, const std::string& path)
+  {
+    constexpr std::size_t kMost = 3000;
+    std::error_code error;
+    if (!path.empty() && !std::filesystem::is_regular_file(path, error))
+      return std::string(what) + " is no file to read";
+    std::string text = path.empty() ? std::string() : ReadFile(path);
+    if (text.empty())
+      return std::string(what) + " is empty";
+    if (text.size() > kMost)
+      text = "..." + text.substr(text.size() - kMost);
+    return std::string(what) + ":\n" + text;
+  }
+
+  std::string m_name;
+  std::string m_outPath;
   std::string m_errPath;
   pid_t m_pid = -1;
   bool m_exited = false;
+  int m_status = -1;
   int m_code = -1;
 };
 

@@ -388,6 +388,17 @@ public:
     m_killed = m_killed || status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   }
 
+  // The last of what jackd wrote, for a failure's message.
+  std::string Said() const
+  {
+    std::ifstream file(m_log);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kMost = 1500;
+    if (text.size() > kMost)
+      text = "..." + text.substr(text.size() - kMost);
+    return text.empty() ? "nothing" : "\n" + text;
+  }
+
 private:
   bool Start()
   {
@@ -410,16 +421,7 @@ private:
       NoteChild(m_pid);
     return m_pid > 0;
   }
-  // The last of what jackd wrote.
-  std::string Said() const
-  {
-    std::ifstream file(m_log);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    constexpr std::size_t kMost = 1500;
-    if (text.size() > kMost)
-      text = "..." + text.substr(text.size() - kMost);
-    return text.empty() ? "nothing" : "\n" + text;
-  }
+
 
   // Where the server finds its name's lock: above the numbers the test's own files and the
   // start's pipes take, and never the test's own number (dup2 would leave that to be closed as

@@ -159,13 +159,19 @@ TEST(TiedProcessesTest, ACrashedRowTakesItsXServerJackServerAndHostProgramWithIt
   int output[2] = {-1, -1};
   ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
   const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+  // The crashed row cannot remove what it made in the temporary folder (its settings folder, its
+  // window manager's, its host program's, its JACK server's log): it makes them in this one, which
+  // goes with this row.
+  const ZentuTest::CTempFolder leftovers("wavelorn-crashed-");
+  ASSERT_FALSE(leftovers.Path().empty()) << std::strerror(errno);
   ZentuTest::STiedStart start;
   start.words = {std::filesystem::read_symlink("/proc/self/exe").string(),
                  std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()};
   for (char** entry = environ; *entry != nullptr; ++entry)
-    if (std::strncmp(*entry, "GTEST_", 6) != 0)
+    if (std::strncmp(*entry, "GTEST_", 6) != 0 && std::strncmp(*entry, "TMPDIR=", 7) != 0)
       start.environment.emplace_back(*entry);
   start.environment.push_back(std::string(kCrashVariable) + "=1");
+  start.environment.push_back("TMPDIR=" + leftovers.Path().string());
   start.copies = {{output[1], 1}, {output[1], 2}};
   const pid_t child = ZentuTest::StartTied(start);
   close(output[1]);
@@ -181,6 +187,12 @@ TEST(TiedProcessesTest, ACrashedRowTakesItsXServerJackServerAndHostProgramWithIt
   int status = -1;
   ASSERT_TRUE(ZentuTest::WaitFor([&] { return ZentuTest::Reap(child, status); })) << said;
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << "wait status " << status << "\n" << said;
+  // What it left is in the folder that goes with this row, none of it beside.
+  std::string left;
+  for (const auto& entry : std::filesystem::directory_iterator(leftovers.Path()))
+    left += " " + entry.path().filename().string();
+  for (const char* made : {" wavelorn-config-", " wavelorn-tied-", " wavelorn-jackd-", " zentu-wm-"})
+    EXPECT_NE(left.find(made), std::string::npos) << made << "... not among:" << left;
 
   std::vector<pid_t> started;
   const std::size_t line = said.find(kStartedLine);

@@ -4,6 +4,7 @@
 // features it gives, and a fixture with a display, an instance whose audio runs and the UI's
 // shared object.
 
+#include "Host/Live/FactorySkinPlaces.h"
 #include "Host/StateChunk.h"
 #include "LV2/Ui/UiHost.h"
 
@@ -16,6 +17,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include "Support/XProbe.h"
 
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -45,9 +48,11 @@ struct SHostGives
   // What the host does with the UI's writes to the ports it does not keep (CHostedUi::KeepOwnValueOf).
   enum class EWrites
   {
-    kTakes,               // at once, as jalv does
-    kTakesLater,          // each kLater after it came
-    kTakesThenSetsOwnBack // at once, and kLater after it its own value comes back (its automation plays on)
+    kTakes,                // at once, as jalv does
+    kTakesLater,           // each kLater after it came
+    kTakesThenSetsOwnBack, // at once, and kLater after it its own value comes back (its automation plays on)
+    kTakesAtLetGo          // at once, but a touched port keeps its value until the let-go, which
+                           // brings the last write (as Qtractor does)
   };
   EWrites writes = EWrites::kTakes;
   // Its windows have a colormap of their own, as a toolkit's have, and the one the editor is in lies
@@ -56,6 +61,17 @@ struct SHostGives
   int x = 60;
   int y = 40;
 };
+
+// The value a saved state holds for the control of that port (not Bypass's, port 0, which the
+// state holds on its own), as its text.
+inline std::string StateValueOf(const std::string& state, int port)
+{
+  const std::string open = "<param" + std::to_string(port - 1) + ">";
+  const std::size_t from = state.find(open, state.find("<inputParams>"));
+  const std::size_t to = state.find('<', from + open.size());
+  return from != std::string::npos && to != std::string::npos ? state.substr(from + open.size(), to - from - open.size())
+                                                              : "";
+}
 
 // What the UI told the host, in its order: a value written to a port, or a control taken hold of
 // (touch, grabbed) or let go; when, and after how many of the plug-in's audio blocks.
@@ -110,6 +126,7 @@ public:
       std::lock_guard<std::mutex> guard(self->m_lock);
       self->m_calls.push_back({SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f, std::chrono::steady_clock::now(),
                                self->m_plugin.Blocks()});
+      self->Touched(port, grabbed);
     };
     m_touchFeature = {LV2_UI__touch, &m_touch};
     m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
@@ -248,7 +265,39 @@ private:
     }
     if (self->m_writes == SHostGives::EWrites::kTakesThenSetsOwnBack)
       self->m_late.push_back({port, self->m_plugin.PortValue(static_cast<int>(port)), later});
+    if (self->m_writes == SHostGives::EWrites::kTakesAtLetGo)
+    {
+      const auto touched = std::find_if(self->m_touched.begin(), self->m_touched.end(),
+                                        [port](const STouched& held) { return held.port == port; });
+      if (touched != self->m_touched.end())
+      {
+        touched->last = value;
+        touched->written = true;
+        return;
+      }
+    }
     self->m_plugin.SetPort(static_cast<int>(port), value);
+  }
+
+  // A grab or a let-go the UI told, under m_lock: a host that holds a touched port sets it at the
+  // let-go.
+  void Touched(std::uint32_t port, bool grabbed)
+  {
+    if (m_writes != SHostGives::EWrites::kTakesAtLetGo)
+      return;
+    const auto touched =
+        std::find_if(m_touched.begin(), m_touched.end(), [port](const STouched& held) { return held.port == port; });
+    if (grabbed)
+    {
+      if (touched == m_touched.end())
+        m_touched.push_back({port, 0.0f, false});
+      return;
+    }
+    if (touched == m_touched.end())
+      return;
+    if (touched->written)
+      m_plugin.SetPort(static_cast<int>(port), touched->last);
+    m_touched.erase(touched);
   }
 
   void TakeLateWrites()
@@ -300,6 +349,13 @@ private:
     std::chrono::steady_clock::time_point due;
   };
   std::vector<SLateWrite> m_late;
+  struct STouched
+  {
+    std::uint32_t port;
+    float last;   // the last write while touched
+    bool written; // any came
+  };
+  std::vector<STouched> m_touched;
   std::vector<std::uint32_t> m_kept;
   std::vector<std::uint32_t> m_toAnswer;
 };
@@ -365,6 +421,20 @@ protected:
   bool AwaitPainted(CHostedUi& ui)
   {
     return IdleUntil({&ui}, [&] { return IsPainted(x, ui.Widget()); });
+  }
+  // Chooses the editor's own preset Menu -> Factory Presets -> Flow (each of its values 0), with
+  // the keyboard.
+  void ChooseFlowPreset(CHostedUi& ui)
+  {
+    const std::size_t windows = TopWindows(x).size();
+    ASSERT_NE(RightClickForPopUp(ui.Widget(), FactorySkinPlaces::kMenuX, FactorySkinPlaces::kMenuY, windows), 0u)
+        << "no menu";
+    TypeKey(x, XK_f);
+    TypeKey(x, XK_Return);
+    ASSERT_TRUE(Eventually([&] {
+      return TopWindows(x).size() > windows + 1 && IsPainted(x, TopWindows(x).back().window);
+    })) << "no Factory Presets";
+    TypeKey(x, XK_Return);
   }
   // A right click at that point of the editor, and the pop-up it opened once painted (0: none came
   // beside the windows there before).

@@ -377,17 +377,6 @@ TEST_F(UiEditorTest, ControllersMovedWhileNoEditorWasOpenReachTheHostWhenOneOpen
   }
 }
 
-// The value a saved state holds for the control of that port (not Bypass's, port 0, which the
-// state holds on its own), as its text.
-std::string StateValueOf(const std::string& state, int port)
-{
-  const std::string open = "<param" + std::to_string(port - 1) + ">";
-  const std::size_t from = state.find(open, state.find("<inputParams>"));
-  const std::size_t to = state.find('<', from + open.size());
-  return from != std::string::npos && to != std::string::npos ? state.substr(from + open.size(), to - from - open.size())
-                                                              : "";
-}
-
 // A preset of the host's own (the plug-in's state and the host's ports together) loaded three times,
 // with the editor open or with an editor opened after each load before a block took it: the
 // plug-in runs with the same value each time, and the editor writes nothing stale to the host.
@@ -522,14 +511,7 @@ TEST_F(UiEditorTest, TheEditorsOwnPresetEndsOnWhatTheHostsPortsHold)
         ui.KeepOwnValueOf(port);
     const std::vector<std::uint32_t> delayShown = Area(ui.Widget(), kDelayKnobX, kValueY, 20);
 
-    const std::size_t windows = TopWindows(x).size();
-    ASSERT_NE(RightClickForPopUp(ui.Widget(), kMenuX, kMenuY, windows), 0u) << "no menu";
-    TypeKey(x, XK_f);
-    TypeKey(x, XK_Return);
-    ASSERT_TRUE(Eventually([&] {
-      return TopWindows(x).size() > windows + 1 && IsPainted(x, TopWindows(x).back().window);
-    })) << "no Factory Presets";
-    TypeKey(x, XK_Return);
+    ASSERT_NO_FATAL_FAILURE(ChooseFlowPreset(ui));
     // Every port written, what the host does later done, and the host had the writes a while.
     ASSERT_TRUE(IdleUntil({&ui},
                           [&] {
@@ -563,6 +545,83 @@ TEST_F(UiEditorTest, TheEditorsOwnPresetEndsOnWhatTheHostsPortsHold)
       return (Area(ui.Widget(), kDelayKnobX, kValueY, 20) == delayShown) != c.presetHeld;
     })) << "the editor shows a Delay the plug-in does not run with";
   }
+}
+
+// A controller moves Delay with the editor open: the editor writes its value to the host, but it is
+// no value of the editor's own, and it stands in the plug-in until the host moves the port, though
+// the host keeps its port where it was and says nothing (its automation plays the control) or
+// takes the write only a while later; as it stands with a host that takes it at once.
+TEST_F(UiEditorTest, AControllersValueStandsWhateverTheHostMakesOfItsWrite)
+{
+  using EWrites = SHostGives::EWrites;
+  const struct
+  {
+    const char* label;
+    EWrites writes;
+    bool keeps;
+  } cases[] = {
+      {"takes the write at once", EWrites::kTakes, false},
+      {"keeps its port and says nothing", EWrites::kTakes, true},
+      {"takes the write a while later", EWrites::kTakesLater, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(RestartWithDelayOnAController());
+    const int delay = plugin->Port("Delay");
+    SHostGives gives;
+    gives.writes = c.writes;
+    CHostedUi ui(x, *library, *plugin, features, gives);
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(ui));
+    if (c.keeps)
+      ui.KeepOwnValueOf(delay);
+    plugin->SendController(0xB2, 7, 127);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) == 300.0f; })) << ui.LastWritten(delay);
+    // Once the host has had the write as long as the editor waits before the plug-in takes its own
+    // values' ports again: an idle call after that, and blocks enough for the plug-in to take the
+    // port, before a host that takes the write later has taken it (its idle calls do).
+    ASSERT_TRUE(IdleUntil({&ui}, [&] {
+      return std::chrono::steady_clock::now() - ui.LastWriteAt() > WavelornLV2::CUiRetakes::kHold;
+    }));
+    ui.Idle();
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
+    EXPECT_EQ(StateValueOf(plugin->Save(), delay), "300") << "the controller's Delay went back to the host's port";
+    // And once the host did what it does later.
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return !ui.HoldsLateWrites(); }));
+    for (int round = 0; round < 3; ++round)
+    {
+      ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+      ui.Idle();
+    }
+    EXPECT_EQ(StateValueOf(plugin->Save(), delay), "300");
+    EXPECT_EQ(plugin->PortValue(delay), c.keeps ? 0.0f : 300.0f);
+  }
+}
+
+// The editor closed at once after its own preset, before the host had the writes a while, a host
+// keeping its own Delay (its automation plays it) and saying nothing: the plug-in ends on the
+// host's Delay all the same, as the host shows and saves it. No idle call comes between the one
+// that wrote the preset and the close.
+TEST_F(UiEditorTest, AnEditorClosedAtOnceAfterItsOwnPresetLeavesThePluginOnTheHostsValue)
+{
+  const int delay = plugin->Port("Delay");
+  ASSERT_GE(delay, 0);
+  plugin->SetPort(delay, 42.0f);
+  ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+  const std::string hosts = StateValueOf(plugin->Save(), delay);
+  ASSERT_NE(hosts, "0");
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  ui.KeepOwnValueOf(delay);
+  ASSERT_NO_FATAL_FAILURE(ChooseFlowPreset(ui));
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) == 0.0f; })) << ui.Written().size() << " writes";
+  ui.Close();
+  // Blocks enough for the plug-in to take the port again.
+  ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
+  EXPECT_EQ(plugin->PortValue(delay), 42.0f);
+  EXPECT_EQ(StateValueOf(plugin->Save(), delay), hosts) << "the plug-in stayed on the preset's Delay";
 }
 
 // A preset the host saved of its own at the default span with no editor open holds no span. Loaded

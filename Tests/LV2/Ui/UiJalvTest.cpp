@@ -34,6 +34,7 @@ using namespace ZentuTest;
 
 constexpr const char* kJalv = "/usr/bin/jalv.gtk3";
 constexpr const char* kJackd = "/usr/bin/jackd";
+constexpr const char* kStdbuf = "/usr/bin/stdbuf";
 
 class UiJalvTest : public ::testing::Test
 {
@@ -65,14 +66,18 @@ protected:
   {
     const std::string own = folder.Path().string();
     arguments.push_back("urn:ostrel:wavelorn#stereo");
+    // Its output line by line: what it wrote is there for a failure's message, should it crash.
+    arguments.insert(arguments.begin(), {"-oL", kJalv});
     jalv = std::make_unique<CHostProgram>(
-        kJalv, arguments,
+        kStdbuf, arguments,
+        // The row's server alone: one gone is said so, not started again by the JACK library (as
+        // a server of the person's own, on the sound card, under the row's name).
         std::vector<std::string>{"DISPLAY=" + display.GetName(), "JACK_DEFAULT_SERVER=" + jack->GetName(),
+                                 "JACK_NO_START_SERVER=1",
                                  "LV2_PATH=" + std::filesystem::path(WAVELORN_LV2_BUNDLE).parent_path().string(),
                                  "XDG_CONFIG_HOME=" + own, "HOME=" + own, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"},
         (folder.Path() / "jalv.out").string(), (folder.Path() / "jalv.err").string(), own);
   }
-  std::string Out() const { return ReadFile(folder.Path() / "jalv.out"); }
   std::string File(const char* name) const { return (folder.Path() / name).string(); }
   std::string Err() const { return ReadFile(folder.Path() / "jalv.err"); }
 
@@ -128,18 +133,18 @@ TEST_F(UiJalvTest, TheEditorShowsInsideJalvsWindowMovesWithTheSignalAndTakesClic
     top = ClientWindowHolding(x, "Wavelorn");
     editor = top != 0 ? EditorIn(top) : 0;
     return editor != 0 && IsPainted(x, editor);
-  })) << Err() << Out();
+  })) << "the JACK server said: " << jack->Said();
   XWindowAttributes attributes{};
   ASSERT_NE(XGetWindowAttributes(x, editor, &attributes), 0);
   EXPECT_GT(attributes.width, 600);
   EXPECT_GT(attributes.height, 400);
   const SPicture silent = ShownPicture(x, editor);
 
-  const std::string server = "JACK_DEFAULT_SERVER=" + jack->GetName();
+  const std::vector<std::string> server{"JACK_DEFAULT_SERVER=" + jack->GetName(), "JACK_NO_START_SERVER=1"};
   CHostProgram metro("/usr/bin/jack_metro", {"-n", "metro", "-b", "600", "-f", "440", "-A", "0.8", "-D", "80"},
-                     {server}, File("metro.out"), File("metro.err"));
+                     server, File("metro.out"), File("metro.err"));
   ASSERT_TRUE(jalv->WaitWhileRunning([&] {
-    CHostProgram connect("/usr/bin/jack_connect", {"metro:600_bpm", "wavelorn:in_l"}, {server}, File("connect.out"),
+    CHostProgram connect("/usr/bin/jack_connect", {"metro:600_bpm", "wavelorn:in_l"}, server, File("connect.out"),
                          File("connect.err"));
     return connect.Wait() == 0;
   })) << ReadFile(folder.Path() / "connect.err") << ReadFile(folder.Path() / "metro.err");
@@ -149,7 +154,7 @@ TEST_F(UiJalvTest, TheEditorShowsInsideJalvsWindowMovesWithTheSignalAndTakesClic
     for (std::size_t i = 0; i < std::min(now.pixels.size(), silent.pixels.size()); ++i)
       differing += now.pixels[i] != silent.pixels[i] ? 1 : 0;
     return differing > 1000;
-  })) << Err();
+  }));
 
   const auto bypassArea = [&] {
     const SPicture picture = ShownPicture(x, editor);
@@ -163,10 +168,10 @@ TEST_F(UiJalvTest, TheEditorShowsInsideJalvsWindowMovesWithTheSignalAndTakesClic
   const std::vector<std::uint32_t> before = bypassArea();
   PointAt(x, editor, FactorySkinPlaces::kBypassButtonX, FactorySkinPlaces::kMenuButtonY);
   ClickButton(x, 1);
-  EXPECT_TRUE(jalv->WaitWhileRunning([&] { return bypassArea() != before; })) << Err();
+  EXPECT_TRUE(jalv->WaitWhileRunning([&] { return bypassArea() != before; }));
 
   jalv->Signal(SIGTERM);
-  EXPECT_EQ(jalv->Wait(), 0) << Err();
+  EXPECT_EQ(jalv->Wait(), 0) << jalv->HowItEnded() << "; " << Err();
   metro.Signal(SIGTERM);
   metro.Wait();
 }

@@ -5,6 +5,8 @@
 
 #include "LV2/Ui/HostedUi.h"
 
+#include "Lv2UiRetakes.h"
+
 #include "Host/Live/FactorySkinPlaces.h"
 #include "Host/StateChunk.h"
 #include "Support/TempFolder.h"
@@ -387,6 +389,63 @@ TEST_F(UiTouchTest, AKeyStepADragLetGoAtOnceAndAnEnteredValueAreHeldForTheHostAW
         << "let go in the instant of the value (ms)";
     EXPECT_GE(letGo.blocks - value.blocks, 2) << "no audio block ran with the value held";
   }
+}
+
+// A host that holds a touched port at its value until the let-go, and takes the last value then
+// (Qtractor does): a knob turned and held still longer than the editor waits before the plug-in
+// takes its ports again keeps the plug-in on the knob's value under the person's hand, and after
+// the let-go, once the host's port holds it too.
+TEST_F(UiTouchTest, AKnobHeldStillKeepsItsValueWithAHostThatHoldsATouchedPortToTheLetGo)
+{
+  const int delay = plugin->Port("Delay");
+  SHostGives gives = Touching();
+  gives.writes = SHostGives::EWrites::kTakesAtLetGo;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  const std::string hosts = StateValueOf(plugin->Save(), delay);
+  // The blocks, and the idle calls that could have the plug-in take the port again, past the wait.
+  const auto waitOut = [&] {
+    ASSERT_TRUE(IdleUntil({&ui}, [&] {
+      return std::chrono::steady_clock::now() - ui.LastWriteAt() > 2 * WavelornLV2::CUiRetakes::kHold;
+    }));
+    for (int round = 0; round < 3; ++round)
+    {
+      ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+      ui.Idle();
+    }
+  };
+
+  std::string turned;
+  struct SHeldButton
+  {
+    Display* x;
+    ~SHeldButton()
+    {
+      XTestFakeButtonEvent(x, 1, False, CurrentTime);
+      XSync(x, False);
+    }
+  };
+  {
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    const SHeldButton button{x};
+    XFlush(x);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+    for (int step = 1; step <= 4; ++step)
+    {
+      PointAt(x, ui.Widget(), kDelayKnobX, kKnobY - 8 * step);
+      ui.Idle();
+    }
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) > 0.0f; })) << "no value";
+    ASSERT_NO_FATAL_FAILURE(waitOut());
+    turned = StateValueOf(plugin->Save(), delay);
+    EXPECT_NE(turned, hosts) << "the plug-in went back to the host's Delay under the person's hand";
+    EXPECT_EQ(plugin->PortValue(delay), 0.0f) << "the host's port took a value while held";
+    EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "write"}));
+  }
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).back() == "let go"; })) << "not let go";
+  EXPECT_EQ(plugin->PortValue(delay), ui.LastWritten(delay));
+  ASSERT_NO_FATAL_FAILURE(waitOut());
+  EXPECT_EQ(StateValueOf(plugin->Save(), delay), turned) << "the plug-in left the knob's Delay after the let-go";
 }
 
 // An editor the host closes while a knob is held tells the host it was let go: its touch
