@@ -196,42 +196,18 @@ TEST_F(HeaderSenseTest, AWavOfNoSizeCutWhileItIsReadIsCountedAsRead)
   header.replace(data + 4, 4, Bytes(0xFFFFFFFFu, 4));
   ZentuTest::WriteFile(path, header);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + 4 * kOpened)), 0);
-  const std::string output = File("out.au");
-  ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
-  std::size_t rendered = 0;
-  bool cut = false;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    const int fifo = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
-    char bytes[65536];
-    for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
-    {
-      rendered += static_cast<std::size_t>(count);
-      if (!cut)
-        cut = ::truncate(path.c_str(), static_cast<off_t>(header.size() + 4 * kKept)) == 0;
-    }
-    if (fifo >= 0)
-      ::close(fifo);
-    done = true;
-  });
-  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
-  // A reader still waiting for a writer (the run failed before it opened the FIFO) is let go.
-  ZentuTest::WaitFor([&] {
-    const int writer = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (writer >= 0)
-      ::close(writer);
-    return done.load();
-  });
-  reader.join();
+  const ZentuTest::SCutWhileRead cutRun =
+      ZentuTest::RunHostCuttingItsInput(path, header.size() + 4 * kKept, File("out.au"));
+  const ZentuTest::SProgramRun& run = cutRun.run;
   EXPECT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_TRUE(cut);
+  EXPECT_TRUE(cutRun.cut);
   EXPECT_EQ(run.err, "wavelorn-host: warning: the header of '" + path +
                          "' gives its audio no size (a recording not finished?); all the audio it holds is rendered (" +
                          std::to_string(kKept) + " frames)\nwavelorn-host: warning: '" + path + "' ended after " +
                          std::to_string(kKept) + " of " + std::to_string(kOpened) +
                          " frames (cut short while it was read?); only the audio read is rendered\n");
   // An AU header of 24 bytes, then the frames.
-  EXPECT_EQ(rendered, 24 + 4 * kKept);
+  EXPECT_EQ(cutRun.rendered.size(), 24 + 4 * kKept);
 }
 
 // Where a field disagrees with the rest of the header and the file, the reading the rest supports

@@ -333,34 +333,11 @@ TEST_F(MpegFrameDamageTest, AFileCutWhileItIsReadIsSaidToBe)
     const std::size_t kept = row.bytes.size() / 2 + 1001;
     const std::string output = File("out.au");
     std::filesystem::remove(output);
-    ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
-    std::string rendered;
-    bool cut = false;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-      const int fifo = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
-      char bytes[65536];
-      for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
-      {
-        rendered.append(bytes, static_cast<std::size_t>(count));
-        if (!cut)
-          cut = ::truncate(path.c_str(), static_cast<off_t>(kept)) == 0;
-      }
-      if (fifo >= 0)
-        ::close(fifo);
-      done = true;
-    });
-    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
-    // A reader still waiting for a writer (the run failed before it opened the FIFO) is let go.
-    ZentuTest::WaitFor([&] {
-      const int writer = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0)
-        ::close(writer);
-      return done.load();
-    });
-    reader.join();
+    const ZentuTest::SCutWhileRead cutRun = ZentuTest::RunHostCuttingItsInput(path, kept, output);
+    const ZentuTest::SProgramRun& run = cutRun.run;
+    const std::string& rendered = cutRun.rendered;
     ASSERT_EQ(run.code, kExitOK) << run.err;
-    EXPECT_TRUE(cut);
+    EXPECT_TRUE(cutRun.cut);
     // The frames in the AU file: its header's size, then samples of its encoding's bytes.
     ASSERT_GT(rendered.size(), 24u);
     const auto number = [&](std::size_t at) {

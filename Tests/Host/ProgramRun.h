@@ -4,18 +4,24 @@
 // state chunks such runs load.
 
 #include "HostFixture.h"
+#include "HostProcess.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "StateChunk.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ZentuTest {
@@ -57,5 +63,49 @@ inline std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info
   return samples;
 }
 
+
+// A run of the host into output, a FIFO made here, whose reader cuts input to kept bytes once the
+// first rendered bytes came: the pipe's buffer and the host's hold far less than a large input, so
+// the host is still reading when its input is cut. What came through the FIFO is in rendered.
+struct SCutWhileRead
+{
+  SProgramRun run;
+  std::string rendered;
+  bool cut = false;
+};
+
+inline SCutWhileRead RunHostCuttingItsInput(const std::string& input, std::size_t kept, const std::string& output)
+{
+  SCutWhileRead result;
+  if (::mkfifo(output.c_str(), 0644) != 0)
+  {
+    result.run = {-1, "", "cannot make the FIFO " + output};
+    return result;
+  }
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    const int fifo = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
+    char bytes[65536];
+    for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+    {
+      result.rendered.append(bytes, static_cast<std::size_t>(count));
+      if (!result.cut)
+        result.cut = ::truncate(input.c_str(), static_cast<off_t>(kept)) == 0;
+    }
+    if (fifo >= 0)
+      ::close(fifo);
+    done = true;
+  });
+  result.run = RunHostProgram({"-q", "-i", input, "-o", output});
+  // A reader still waiting for a writer (the run failed before it opened the FIFO) is let go.
+  WaitFor([&] {
+    const int writer = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+      ::close(writer);
+    return done.load();
+  });
+  reader.join();
+  return result;
+}
 
 } // namespace ZentuTest

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace WavelornHost {
 
@@ -78,38 +79,11 @@ bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsi
   return true;
 }
 
-// The third byte of the header at at, whose bit rate index is 0 in a stream of kind's whose frames
-// give theirs, with the bit rate that ends the frame where the next row of kind's frames starts or
-// the file ends; 0 where no rate does, or where the rest of the header is not that of the frame
-// after it (at the file's end, the frame at before), but for the joint stereo bands, which change
-// from frame to frame: more than the rate was lost with it. A Xing frame's header may differ from
-// the audio frames'.
-unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t before, std::uint64_t length,
-                            const unsigned char* kind)
-{
-  const unsigned char* bytes = window.At(at, 4);
-  if (bytes == nullptr || (bytes[2] >> 4) != 0 || (kind[2] >> 4) == 0)
-    return 0;
-  unsigned char header[4];
-  std::memcpy(header, bytes, sizeof header);
-  for (unsigned index = 1; index < 15; ++index)
-  {
-    header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
-    const std::uint64_t end = at + MpegFrameBytes(header);
-    if (end == length || (end < length && IsRowAt(window, end, length, kind)))
-    {
-      const unsigned char* other = window.At(end < length ? end : before, 4);
-      return other != nullptr && (other[3] & 0xCF) == (header[3] & 0xCF) ? header[2] : 0;
-    }
-  }
-  return 0;
-}
-
-// The third byte of the first frame's header, at at, whose bit rate index is 0, with the bit rate
-// that ends the frame where a row of frames of its kind starts; 0 where none does, as in a stream
-// of a free bit rate, whose frames all give none. The frame may hold a Xing tag, whose header's
-// mode need not be the audio frames'.
-unsigned char MendedFirstBitRate(CWindow& window, std::uint64_t at, std::uint64_t length)
+// Each bit rate the header at at, whose bit rate index is 0, may have lost, lowest first, with the
+// end of the frame it gives, until ends answers: its answer, 0 where it gives none (or the index
+// is not 0).
+template <typename TEnds>
+unsigned char FirstBitRateEnding(CWindow& window, std::uint64_t at, TEnds ends)
 {
   const unsigned char* bytes = window.At(at, 4);
   if (bytes == nullptr || (bytes[2] >> 4) != 0)
@@ -119,11 +93,44 @@ unsigned char MendedFirstBitRate(CWindow& window, std::uint64_t at, std::uint64_
   for (unsigned index = 1; index < 15; ++index)
   {
     header[2] = static_cast<unsigned char>(index << 4 | (header[2] & 0x0F));
-    const std::uint64_t end = at + MpegFrameBytes(header);
-    if (end < length && IsRowAt(window, end, length, header))
-      return header[2];
+    if (const std::optional<unsigned char> answer = ends(header, at + MpegFrameBytes(header)))
+      return *answer;
   }
   return 0;
+}
+
+// The third byte of the header at at, whose bit rate index is 0 in a stream of kind's whose frames
+// give theirs, with the bit rate that ends the frame where the next row of kind's frames starts or
+// the file ends; 0 where no rate does, or where the rest of the header is not that of the frame
+// after it (at the file's end, the frame at before), but for the joint stereo bands, which change
+// from frame to frame: more than the rate was lost with it. A Xing frame's header may differ from
+// the audio frames'.
+unsigned char MendedBitRate(CWindow& window, std::uint64_t at, std::uint64_t before, std::uint64_t length,
+                            const unsigned char* kind)
+{
+  if ((kind[2] >> 4) == 0)
+    return 0;
+  const auto rowAfter = [&](const unsigned char* header, std::uint64_t end) -> std::optional<unsigned char> {
+    if (end != length && (end > length || !IsRowAt(window, end, length, kind)))
+      return std::nullopt;
+    const unsigned char* other = window.At(end < length ? end : before, 4);
+    return other != nullptr && (other[3] & 0xCF) == (header[3] & 0xCF) ? header[2] : 0;
+  };
+  return FirstBitRateEnding(window, at, rowAfter);
+}
+
+// The third byte of the first frame's header, at at, whose bit rate index is 0, with the bit rate
+// that ends the frame where a row of frames of its kind starts; 0 where none does, as in a stream
+// of a free bit rate, whose frames all give none. The frame may hold a Xing tag, whose header's
+// mode need not be the audio frames'.
+unsigned char MendedFirstBitRate(CWindow& window, std::uint64_t at, std::uint64_t length)
+{
+  const auto rowAfter = [&](const unsigned char* header, std::uint64_t end) -> std::optional<unsigned char> {
+    if (end < length && IsRowAt(window, end, length, header))
+      return header[2];
+    return std::nullopt;
+  };
+  return FirstBitRateEnding(window, at, rowAfter);
 }
 
 // A frame whose header's bit rate went up by a flipped bit takes the frames after it into its own
