@@ -10,8 +10,10 @@
 #include "Zentu/XmlReader/SaxReader.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
+#include <system_error>
 
 namespace PluginTest {
 namespace {
@@ -88,6 +90,12 @@ class EditorAtTheProcessEnd : public EditorInstance
 TEST_F(EditorAtTheProcessEnd, ASkinTheProcesssEndRefusedOpensNoBoxAndAsksForNoOtherSkin)
 {
   const CFreshProcess fresh;
+  // The child leaves by _Exit, past the fixture's clean-up: it takes its own folder with it.
+  const auto leave = [this](int code) {
+    std::error_code ignored;
+    std::filesystem::remove_all(Data().parent_path(), ignored);
+    std::_Exit(code);
+  };
   EXPECT_EXIT(
       {
         XmlReader::IReader* reader = nullptr;
@@ -96,7 +104,7 @@ TEST_F(EditorAtTheProcessEnd, ASkinTheProcesssEndRefusedOpensNoBoxAndAsksForNoOt
           reader = environment.GetReader();
         }
         if (reader == nullptr)
-          std::_Exit(1);
+          leave(1);
         reader->Close();
         // Answered, should one be shown.
         Win32StandIn::QueueFileDialogCancel();
@@ -112,7 +120,7 @@ TEST_F(EditorAtTheProcessEnd, ASkinTheProcesssEndRefusedOpensNoBoxAndAsksForNoOt
           code = 4;
         else if (m_editor->GetSkinWindow().IsLoaded())
           code = 5;
-        std::_Exit(code);
+        leave(code);
       },
       ::testing::ExitedWithCode(0), "")
       << "1: no reader, 2: not ending, 3: a box, 4: a file dialog, 5: a skin loaded";
