@@ -375,6 +375,14 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       // Bytes that are no block headers end the walk of the blocks there.
       {"zeros after its stream information", bytes.substr(0, 42) + std::string(1 << 20, '\0'),
        "its metadata is damaged", true},
+      // The stream information's type turned over: the decoder takes the stream for another format's.
+      {"the first block's type",
+       [&] {
+         std::string turned = bytes;
+         turned[4] = static_cast<char>(turned[4] ^ 0x01);
+         return turned;
+       }(),
+       "its metadata is damaged: its first block, at byte ", true},
       {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame", true},
       {"in its first frame", bytes.substr(0, audio + 1), "it is cut short before the end of its first frame of audio",
        false},
@@ -530,7 +538,8 @@ TEST(FlacCommentOrPictureDamaged, IsPassedOverAndAllTheAudioRendered)
 // information is whole and the first frame follows it, the blocks from the damage to that frame
 // are passed over, the damage said with its place, and all the audio rendered, by name and
 // streamed in alike. A block whose type became a cue sheet is passed over as the damaged comment
-// is; a last block not marked so loses nothing.
+// is; a last block not marked so loses nothing; a last block that ends short of the frame or runs
+// into it is said so, where the decoder would take the bytes between for damaged frames.
 TEST(FlacBlockHeaderDamaged, IsSaidForWhatWasFoundAndAllTheAudioRendered)
 {
   CTempFolder folder("wavelorn-flac-blocks-");
@@ -589,6 +598,15 @@ TEST(FlacBlockHeaderDamaged, IsSaidForWhatWasFoundAndAllTheAudioRendered)
       {"the padding's type, a stream information", padding, 0x01,
        "the bytes at byte " + std::to_string(padding) + ", where " + stillComment +
            " ends, are no block's header" + passed(padding)},
+      {"the stream information's length, short of its fields", 7, 0x02,
+       "its stream information block at byte 4 gives a length of 32 bytes, short of the 34 its fields take" +
+           passed(42)},
+      {"the padding's length, past the frame", padding + 2, 0x40,
+       "its padding block at byte " + std::to_string(padding) + " gives a length of " + std::to_string(8192 + 0x4000) +
+           " bytes, past " + first + passed(padding)},
+      {"the padding's length, short of the frame", padding + 2, 0x30,
+       "its padding block at byte " + std::to_string(padding) + ", marked the last, ends at byte " +
+           std::to_string(padding + 4 + 4096) + ", before " + first + passed(padding + 4 + 4096)},
       {"the padding's last flag", padding, 0x80,
        "its padding block at byte " + std::to_string(padding) + " is not marked the last, where " + first +
            " follows it"},

@@ -201,10 +201,20 @@ std::string BlockName(unsigned char type)
   return kind < std::size(kNames) ? kNames[kind] : "type " + std::to_string(kind);
 }
 
-// Where the first frame of the stream whose stream information (channels as given) ends at from
-// starts: the first frame header numbered 0 of those channels in the bytes to the file's end, or
-// as far as a stream's metadata can go; 0 where none is there.
-std::uint64_t FindFirstFrame(int fd, std::uint64_t from, std::uint64_t length, int channels)
+// Whether a frame header found where no block leads to it is the stream's first: numbered 0, and
+// holding what the stream information gives, where it gives it.
+bool IsFirstFrame(const SFlacFrameHeader& header, const SFlacMetadata& metadata)
+{
+  return header.number == 0 && header.channels == metadata.channels &&
+         (header.rate == 0 || metadata.rate == 0 || header.rate == metadata.rate) &&
+         (header.bits == 0 || header.bits == metadata.bits) &&
+         (metadata.maxBlock == 0 || header.block <= metadata.maxBlock);
+}
+
+// Where the first frame of the stream whose stream information ends at from starts: the first
+// frame header that is the first frame's (IsFirstFrame) in the bytes to the file's end, or as far
+// as a stream's metadata can go; 0 where none is there.
+std::uint64_t FindFirstFrame(int fd, std::uint64_t from, std::uint64_t length, const SFlacMetadata& metadata)
 {
   // More than a few pictures of the largest size a block holds.
   constexpr std::uint64_t kMostMetadata = std::uint64_t{64} << 20;
@@ -222,8 +232,8 @@ std::uint64_t FindFirstFrame(int fd, std::uint64_t from, std::uint64_t length, i
     for (std::size_t n = 0; n < looked; ++n)
     {
       SFlacFrameHeader header;
-      if (piece[n] == 0xFF && ReadFlacFrameHeader(piece.data() + n, held - n, header) && header.number == 0 &&
-          header.channels == channels)
+      if (piece[n] == 0xFF && ReadFlacFrameHeader(piece.data() + n, held - n, header) &&
+          IsFirstFrame(header, metadata))
         return at + n;
     }
     if (looked == 0)
@@ -341,6 +351,15 @@ SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& me
 
 namespace {
 
+// Whether a frame header starts at at, before the file's end at length.
+bool StartsFrame(int fd, std::uint64_t at, std::uint64_t length)
+{
+  unsigned char bytes[kMostHeaderBytes];
+  const ssize_t got = at < length ? ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at)) : 0;
+  SFlacFrameHeader header;
+  return got > 0 && ReadFlacFrameHeader(bytes, static_cast<std::size_t>(got), header);
+}
+
 // How the walk of the blocks from at went wrong, where the first frame follows the stream
 // information: the blocks are walked again up to that frame, and the block that runs into it, or
 // the bytes where a block ends that are no block's header, are said; the blocks from there are
@@ -349,7 +368,7 @@ namespace {
 void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata)
 {
   const std::uint64_t infoEnd = metadata.streamInfoAt + kStreamInfoBytes;
-  const std::uint64_t frame = FindFirstFrame(fd, infoEnd, length, metadata.channels);
+  const std::uint64_t frame = FindFirstFrame(fd, infoEnd, length, metadata);
   if (frame == 0)
     return;
   const std::string frameWords = "its first audio frame at byte " + std::to_string(frame);
@@ -380,10 +399,17 @@ void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadat
       break;
     }
     const std::uint64_t end = at + 4 + BigEndian(bytes + 1, 3);
-    if (end > frame)
+    if (first && end < infoEnd)
     {
-      words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + " gives a length of " +
-              std::to_string(end - at - 4) + " bytes, past " + frameWords;
+      words = "its stream information block at byte " + std::to_string(at) + " gives a length of " +
+              std::to_string(end - at - 4) + " bytes, short of the " + std::to_string(kStreamInfoBytes) +
+              " its fields take";
+    }
+    if (end > frame || (first && end < infoEnd))
+    {
+      if (words.empty())
+        words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + " gives a length of " +
+                std::to_string(end - at - 4) + " bytes, past " + frameWords;
       passedFrom = at;
       if (first)
       {
@@ -397,9 +423,17 @@ void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadat
       }
       break;
     }
-    // A block marked the last before the frame was the end of the first walk.
     if ((bytes[0] & 0x80) != 0)
-      return;
+    {
+      if (end == frame)
+        return;
+      words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + ", marked the last, ends at byte " +
+              std::to_string(end) + ", before " + frameWords;
+      previousAt = at;
+      std::memcpy(previous, bytes, sizeof previous);
+      passedFrom = end;
+      break;
+    }
     previousAt = at;
     std::memcpy(previous, bytes, sizeof previous);
     at = end;
@@ -437,6 +471,7 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
   at += 4;
   // Each block starts with a byte of its type and a flag for the last, and 24 bits of its length.
   const std::uint64_t blocksAt = at;
+  bool shortInfo = false;
   for (bool first = true; at + 4 <= length; first = false)
   {
     if (::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4)
@@ -459,9 +494,12 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     if (at + 4 + size <= length && metadata.damagedBlocks.size() < kMostDamagedBlocks &&
         FindDamagedBlock(fd, at, bytes[0], size, block))
       metadata.damagedBlocks.push_back(std::move(block));
-    if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
+    // A stream information whose length alone is short is read for its fields, which the first
+    // frame must bear out before they are believed (see PassOverDamage).
+    if (streamInfo && size > 0 && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {
+      shortInfo = size < kStreamInfoBytes;
       metadata.streamInfoAt = at + 4;
       metadata.minBlock = static_cast<std::uint32_t>(BigEndian(bytes, 2));
       metadata.maxBlock = static_cast<std::uint32_t>(BigEndian(bytes + 2, 2));
@@ -477,8 +515,21 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
       break;
     }
   }
-  if ((metadata.damaged || metadata.audioStart == 0) && metadata.streamInfoAt != 0)
+  // A walk that ends where no frame starts went wrong as much as one that found no end.
+  const bool lost = metadata.damaged || metadata.audioStart == 0 || !StartsFrame(fd, metadata.audioStart, length);
+  if (metadata.streamInfoAt != 0 && lost)
     PassOverDamage(fd, blocksAt, length, metadata);
+  if (metadata.passedFrom == 0 && shortInfo)
+  {
+    // Not borne out: the block is no stream information to the decoder.
+    metadata.streamInfoAt = 0;
+    metadata.rate = 0;
+    metadata.channels = 0;
+    metadata.minBlock = 0;
+    metadata.maxBlock = 0;
+    metadata.bits = 0;
+    metadata.frames = 0;
+  }
   return true;
 }
 
@@ -512,8 +563,13 @@ std::string FlacStartFault(int fd, std::uint64_t length)
 {
   // Some taggers put an ID3v2 tag before the stream, which the library looks past.
   SFlacMetadata metadata;
-  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata))
+  const std::uint64_t magic = Id3TagBytes(fd, 0, length);
+  if (!ReadFlacMetadata(fd, magic, length, metadata))
     return {};
+  // The decoder takes a stream without its stream information first for one of another format.
+  if (unsigned char type = 0; ::pread(fd, &type, 1, static_cast<off_t>(magic + 4)) == 1 && (type & 0x7F) != kStreamInfo)
+    return "its metadata is damaged: its first block, at byte " + std::to_string(magic + 4) + ", is of type " +
+           std::to_string(type & 0x7F) + ", where its stream information must come first";
   if (metadata.damaged)
     return "its metadata is damaged";
   if (metadata.audioStart == 0)
