@@ -379,9 +379,6 @@ void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadat
   for (bool first = true;; first = false)
   {
     unsigned char bytes[4];
-    const std::string after = first ? std::string()
-                                    : ", where its " + BlockName(previous[0]) + " block at byte " +
-                                          std::to_string(previousAt) + " ends,";
     if (at == frame && !first)
     {
       words = "its " + BlockName(previous[0]) + " block at byte " + std::to_string(previousAt) +
@@ -394,22 +391,18 @@ void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadat
     {
       if (first)
         return;
-      words = "the bytes at byte " + std::to_string(at) + after + " are no block's header";
+      words = "the bytes at byte " + std::to_string(at) + ", where its " + BlockName(previous[0]) +
+              " block at byte " + std::to_string(previousAt) + " ends, are no block's header";
       passedFrom = at;
       break;
     }
     const std::uint64_t end = at + 4 + BigEndian(bytes + 1, 3);
-    if (first && end < infoEnd)
+    const bool shortInfo = first && end < infoEnd;
+    if (end > frame || shortInfo)
     {
-      words = "its stream information block at byte " + std::to_string(at) + " gives a length of " +
-              std::to_string(end - at - 4) + " bytes, short of the " + std::to_string(kStreamInfoBytes) +
-              " its fields take";
-    }
-    if (end > frame || (first && end < infoEnd))
-    {
-      if (words.empty())
-        words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + " gives a length of " +
-                std::to_string(end - at - 4) + " bytes, past " + frameWords;
+      words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + " gives a length of " +
+              std::to_string(end - at - 4) + " bytes, " +
+              (shortInfo ? "short of the " + std::to_string(kStreamInfoBytes) + " its fields take" : "past " + frameWords);
       passedFrom = at;
       if (first)
       {
