@@ -375,14 +375,14 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       // Bytes that are no block headers end the walk of the blocks there.
       {"zeros after its stream information", bytes.substr(0, 42) + std::string(1 << 20, '\0'),
        "its metadata is damaged", true},
-      // The block after the stream information of the type kept out of the format, whatever its size.
-      {"a block of type 127",
+      // The stream information's type turned over: the decoder takes the stream for another format's.
+      {"the first block's type",
        [&] {
-         std::string kept = bytes;
-         kept[42] = static_cast<char>(kept[42] | 0x7F);
-         return kept;
+         std::string turned = bytes;
+         turned[4] = static_cast<char>(turned[4] ^ 0x01);
+         return turned;
        }(),
-       "its metadata is damaged", true},
+       "its metadata is damaged: its first block, at byte ", true},
       {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame", true},
       {"in its first frame", bytes.substr(0, audio + 1), "it is cut short before the end of its first frame of audio",
        false},
@@ -521,6 +521,116 @@ TEST(FlacCommentOrPictureDamaged, IsPassedOverAndAllTheAudioRendered)
     WriteFile(input, damaged);
     const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
     ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err,
+              "wavelorn-host: warning: the metadata of '" + input.string() + "' is damaged: " + row.words + "\n");
+    EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == clean);
+    const ZentuTest::SProgramRun streamed =
+        ZentuTest::RunWithStreamedInput(folder.Path(), damaged, streamedOut.string());
+    EXPECT_EQ(streamed.code, kExitOK);
+    EXPECT_EQ(streamed.err, "wavelorn-host: warning: the metadata of '-' is damaged: " + row.words + "\n");
+    EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
+  }
+}
+
+// A FLAC file laid out as the flac tool writes one (stream information, seek table, Vorbis comment,
+// padding marked the last) with one byte of a block's header turned over, which sends the walk of
+// the blocks past the first frame or into bytes that are no block's header: where the stream
+// information is whole and the first frame follows it, the blocks from the damage to that frame
+// are passed over, the damage said with its place, and all the audio rendered, by name and
+// streamed in alike. A block whose type became a cue sheet is passed over as the damaged comment
+// is; a last block not marked so loses nothing; a last block that ends short of the frame or runs
+// into it is said so, where the decoder would take the bytes between for damaged frames.
+TEST(FlacBlockHeaderDamaged, IsSaidForWhatWasFoundAndAllTheAudioRendered)
+{
+  CTempFolder folder("wavelorn-flac-blocks-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string written = WriteFlac(whole);
+  ASSERT_FALSE(written.empty());
+  const std::size_t audio = ZentuTest::FlacFrameStarts(whole.string()).at(0);
+  const auto bigEndian = [](std::uint64_t value, int count) {
+    std::string field;
+    for (int n = count - 1; n >= 0; --n)
+      field += static_cast<char>(value >> (8 * n));
+    return field;
+  };
+  // The library writes the stream information and the comment alone.
+  ASSERT_EQ(written[42] & 0x7F, 4);
+  const std::string comment = written.substr(46, audio - 46);
+  const std::string seekTable = std::string(8, '\xFF') + std::string(10, '\0') + std::string(8, '\xFF') +
+                                std::string(10, '\0');
+  const std::string bytes = "fLaC" + std::string(1, '\0') + written.substr(5, 37) + '\x03' +
+                            bigEndian(seekTable.size(), 3) + seekTable + '\x04' + bigEndian(comment.size(), 3) +
+                            comment + '\x81' + bigEndian(8192, 3) + std::string(8192, '\0') + written.substr(audio);
+  constexpr std::size_t kSeekTable = 42;
+  constexpr std::size_t kComment = 82;
+  const std::size_t padding = kComment + 4 + comment.size();
+  const std::size_t frame = padding + 4 + 8192;
+  const std::string first = "its first audio frame at byte " + std::to_string(frame);
+  const auto passed = [&](std::size_t from) {
+    return "; the bytes from byte " + std::to_string(from) + " to " + first +
+           " are passed over, and the tags and pictures among them are not read";
+  };
+  const std::string stillComment = "its Vorbis comment block at byte " + std::to_string(kComment);
+  const struct
+  {
+    const char* name;
+    std::size_t at;
+    unsigned char bits; // turned over
+    std::string words;
+  } rows[] = {
+      {"the stream information's length", 5, 0x01,
+       "its stream information block at byte 4 gives a length of " + std::to_string(0x10022) + " bytes, past " +
+           first + passed(42)},
+      {"the seek table's length", kSeekTable + 1, 0x01,
+       "its seek table block at byte 42 gives a length of " + std::to_string(0x10024) + " bytes, past " + first +
+           passed(kSeekTable)},
+      {"the seek table's type, one kept out of the format", kSeekTable, 0x7C,
+       "the bytes at byte 42, where its stream information block at byte 4 ends, are no block's header" +
+           passed(kSeekTable)},
+      {"the comment's length", kComment + 1, 0x01,
+       stillComment + " gives a length of " + std::to_string(0x10000 + comment.size()) + " bytes, past " + first +
+           passed(kComment)},
+      {"the comment's type, a stream information", kComment, 0x04,
+       "the bytes at byte 82, where its seek table block at byte 42 ends, are no block's header" + passed(kComment)},
+      {"the comment's type, a cue sheet", kComment, 0x01,
+       "its cue sheet block at byte 82 gives its fields more than the " + std::to_string(comment.size()) +
+           " bytes the block holds; the block is passed over, and its cue sheet is not read"},
+      {"the padding's type, a stream information", padding, 0x01,
+       "the bytes at byte " + std::to_string(padding) + ", where " + stillComment +
+           " ends, are no block's header" + passed(padding)},
+      {"the stream information's length, short of its fields", 7, 0x02,
+       "its stream information block at byte 4 gives a length of 32 bytes, short of the 34 its fields take" +
+           passed(42)},
+      {"the padding's length, past the frame", padding + 2, 0x40,
+       "its padding block at byte " + std::to_string(padding) + " gives a length of " + std::to_string(8192 + 0x4000) +
+           " bytes, past " + first + passed(padding)},
+      {"the padding's length, short of the frame", padding + 2, 0x30,
+       "its padding block at byte " + std::to_string(padding) + ", marked the last, ends at byte " +
+           std::to_string(padding + 4 + 4096) + ", before " + first + passed(padding + 4 + 4096)},
+      {"the padding's last flag", padding, 0x80,
+       "its padding block at byte " + std::to_string(padding) + " is not marked the last, where " + first +
+           " follows it"},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const std::filesystem::path streamedOut = folder.Path() / "streamed.wav";
+  WriteFile(input, bytes);
+  const ZentuTest::SProgramRun undamaged = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+  ASSERT_EQ(undamaged.code, kExitOK) << undamaged.err;
+  ASSERT_EQ(undamaged.err, "");
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(out.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    std::string damaged = bytes;
+    damaged[row.at] = static_cast<char>(damaged[row.at] ^ row.bits);
+    WriteFile(input, damaged);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    if (run.code != kExitOK)
+      continue;
     EXPECT_EQ(run.err,
               "wavelorn-host: warning: the metadata of '" + input.string() + "' is damaged: " + row.words + "\n");
     EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == clean);

@@ -302,11 +302,17 @@ constexpr sf_count_t kWholeFrames = 1152;
 
 // The blocks of a FLAC stream's metadata that the library's decoder takes for damage to the whole
 // stream, shown to it as padding: their tags or pictures are lost either way, and the audio after
-// them is read.
+// them is read. Blocks whose lengths or headers lost the way to the first frame are left out, the
+// block before them shown as the last.
 void ShowAsPadding(CSourceFile& file, const SFlacMetadata& metadata)
 {
   for (const SFlacDamagedBlock& block : metadata.damagedBlocks)
     file.AddField(block.at, std::string(1, static_cast<char>(block.asPadding)));
+  if (metadata.passedFrom == 0)
+    return;
+  file.AddField(metadata.lastAt, metadata.lastHeader);
+  if (metadata.passedFrom < metadata.audioStart)
+    file.LeaveOut({{metadata.passedFrom, metadata.audioStart - metadata.passedFrom}});
 }
 
 } // namespace
@@ -868,13 +874,18 @@ void CFileSource::SetUpFlac(const SOpening& opening)
   const std::vector<SFlacDamagedBlock>& damaged = metadata.damagedBlocks;
   for (const SFlacDamagedBlock& block : damaged)
     m_metadataDamage += (m_metadataDamage.empty() ? "its " : "; its ") +
-                        std::string(block.picture ? "picture" : "Vorbis comment") + " block at byte " +
-                        std::to_string(block.at) + " " + block.words;
+                        std::string(block.picture    ? "picture"
+                                    : block.cueSheet ? "cue sheet"
+                                                     : "Vorbis comment") +
+                        " block at byte " + std::to_string(block.at) + " " + block.words;
   if (damaged.size() > 1)
     m_metadataDamage += "; the blocks are passed over, and their tags and pictures are not read";
   else if (!damaged.empty())
-    m_metadataDamage += damaged.front().picture ? "; the block is passed over, and its picture is not read"
-                                                : "; the block is passed over, and its tags are not read";
+    m_metadataDamage += damaged.front().picture    ? "; the block is passed over, and its picture is not read"
+                        : damaged.front().cueSheet ? "; the block is passed over, and its cue sheet is not read"
+                                                   : "; the block is passed over, and its tags are not read";
+  if (!metadata.blocksDamage.empty())
+    m_metadataDamage += (m_metadataDamage.empty() ? "" : "; ") + metadata.blocksDamage;
   m_flac = std::make_unique<CFlacReader>(m_flacFile->io, m_flacFile.get(), m_info.channels, m_info.frames);
 }
 

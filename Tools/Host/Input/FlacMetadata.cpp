@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -140,21 +142,105 @@ std::string PictureDamage(int fd, std::uint64_t at, std::uint64_t size)
   return "gives its fields " + std::to_string(end) + " bytes, of the " + std::to_string(size) + " the block holds";
 }
 
-// The Vorbis comment or picture block whose header at at gives type and size (its body within the
-// file), where the decoder takes it for damage.
+// How the fields of the cue sheet block whose body of size bytes starts at at end elsewhere than
+// the block does; "" where they end with it. Its catalogue number, lead-in, flags and reserved
+// bytes, then its tracks, each with its indices after their count.
+std::string CueSheetDamage(int fd, std::uint64_t at, std::uint64_t size)
+{
+  constexpr std::uint64_t kHead = 395;
+  constexpr std::uint64_t kTrackHead = 35;
+  constexpr std::uint64_t kIndex = 12;
+  const std::string more = "gives its fields more than the " + std::to_string(size) + " bytes the block holds";
+  unsigned char count = 0;
+  if (kHead + 1 > size || ::pread(fd, &count, 1, static_cast<off_t>(at + kHead)) != 1)
+    return more;
+  std::uint64_t end = kHead + 1;
+  for (unsigned track = 0; track < count; ++track)
+  {
+    unsigned char indices = 0;
+    if (end + kTrackHead + 1 > size || ::pread(fd, &indices, 1, static_cast<off_t>(at + end + kTrackHead)) != 1)
+      return more;
+    end += kTrackHead + 1 + indices * kIndex;
+  }
+  if (end > size)
+    return more;
+  if (end == size)
+    return {};
+  return "gives its fields " + std::to_string(end) + " bytes, of the " + std::to_string(size) + " the block holds";
+}
+
+constexpr unsigned kStreamInfo = 0;
+constexpr unsigned kPadding = 1;
+constexpr unsigned kCueSheet = 5;
+constexpr unsigned kVorbisComment = 4;
+constexpr unsigned kPicture = 6;
+
+// The Vorbis comment, picture or cue sheet block whose header at at gives type and size (its body
+// within the file), where the decoder takes it for damage.
 bool FindDamagedBlock(int fd, std::uint64_t at, unsigned char type, std::uint64_t size, SFlacDamagedBlock& block)
 {
-  constexpr unsigned kPadding = 1;
-  constexpr unsigned kVorbisComment = 4;
-  constexpr unsigned kPicture = 6;
   const unsigned kind = type & 0x7Fu;
-  if (kind != kVorbisComment && kind != kPicture)
+  if (kind != kVorbisComment && kind != kPicture && kind != kCueSheet)
     return false;
   block.at = at;
   block.asPadding = static_cast<unsigned char>((type & 0x80u) | kPadding);
   block.picture = kind == kPicture;
-  block.words = block.picture ? PictureDamage(fd, at + 4, size) : CommentDamage(fd, at + 4, size);
+  block.cueSheet = kind == kCueSheet;
+  block.words = block.picture    ? PictureDamage(fd, at + 4, size)
+                : block.cueSheet ? CueSheetDamage(fd, at + 4, size)
+                                 : CommentDamage(fd, at + 4, size);
   return !block.words.empty();
+}
+
+// What a block of the type its header's first byte gives is called.
+std::string BlockName(unsigned char type)
+{
+  static const char* const kNames[] = {"stream information", "padding",    "application", "seek table",
+                                       "Vorbis comment",     "cue sheet", "picture"};
+  const unsigned kind = type & 0x7Fu;
+  return kind < std::size(kNames) ? kNames[kind] : "type " + std::to_string(kind);
+}
+
+// Whether a frame header found where no block leads to it is the stream's first: numbered 0, and
+// holding what the stream information gives, where it gives it.
+bool IsFirstFrame(const SFlacFrameHeader& header, const SFlacMetadata& metadata)
+{
+  return header.number == 0 && header.channels == metadata.channels &&
+         (header.rate == 0 || metadata.rate == 0 || header.rate == metadata.rate) &&
+         (header.bits == 0 || header.bits == metadata.bits) &&
+         (metadata.maxBlock == 0 || header.block <= metadata.maxBlock);
+}
+
+// Where the first frame of the stream whose stream information ends at from starts: the first
+// frame header that is the first frame's (IsFirstFrame) in the bytes to the file's end, or as far
+// as a stream's metadata can go; 0 where none is there.
+std::uint64_t FindFirstFrame(int fd, std::uint64_t from, std::uint64_t length, const SFlacMetadata& metadata)
+{
+  // More than a few pictures of the largest size a block holds.
+  constexpr std::uint64_t kMostMetadata = std::uint64_t{64} << 20;
+  const std::uint64_t end = std::min(length, from + kMostMetadata);
+  std::vector<unsigned char> piece(std::size_t{1} << 16);
+  for (std::uint64_t at = from; at < end;)
+  {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), length - at));
+    const ssize_t got = ::pread(fd, piece.data(), wanted, static_cast<off_t>(at));
+    if (got <= 0)
+      return 0;
+    const auto held = static_cast<std::size_t>(got);
+    // Headers starting in the last bytes are looked at again from the next piece, whole.
+    const std::size_t looked = at + held >= length ? held : held - std::min(held, kMostHeaderBytes);
+    for (std::size_t n = 0; n < looked; ++n)
+    {
+      SFlacFrameHeader header;
+      if (piece[n] == 0xFF && ReadFlacFrameHeader(piece.data() + n, held - n, header) &&
+          IsFirstFrame(header, metadata))
+        return at + n;
+    }
+    if (looked == 0)
+      return 0;
+    at += looked;
+  }
+  return 0;
 }
 
 } // namespace
@@ -263,6 +349,112 @@ SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& me
   return frames;
 }
 
+namespace {
+
+// Whether a frame header starts at at, before the file's end at length.
+bool StartsFrame(int fd, std::uint64_t at, std::uint64_t length)
+{
+  unsigned char bytes[kMostHeaderBytes];
+  const ssize_t got = at < length ? ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at)) : 0;
+  SFlacFrameHeader header;
+  return got > 0 && ReadFlacFrameHeader(bytes, static_cast<std::size_t>(got), header);
+}
+
+// How the walk of the blocks from at went wrong, where the first frame follows the stream
+// information: the blocks are walked again up to that frame, and the block that runs into it, or
+// the bytes where a block ends that are no block's header, are said; the blocks from there are
+// passed over, the one before them marked the last. A last block not marked so, with the frame
+// right after it, is marked and nothing is passed over.
+void PassOverDamage(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata)
+{
+  const std::uint64_t infoEnd = metadata.streamInfoAt + kStreamInfoBytes;
+  const std::uint64_t frame = FindFirstFrame(fd, infoEnd, length, metadata);
+  if (frame == 0)
+    return;
+  const std::string frameWords = "its first audio frame at byte " + std::to_string(frame);
+  std::uint64_t previousAt = 0;
+  unsigned char previous[4] = {};
+  std::string words;
+  std::uint64_t passedFrom = 0;
+  for (bool first = true;; first = false)
+  {
+    unsigned char bytes[4];
+    if (at == frame && !first)
+    {
+      words = "its " + BlockName(previous[0]) + " block at byte " + std::to_string(previousAt) +
+              " is not marked the last, where " + frameWords + " follows it";
+      passedFrom = frame;
+      break;
+    }
+    if (at + 4 > frame || ::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4 ||
+        (!first && ((bytes[0] & 0x7F) == kStreamInfo || (bytes[0] & 0x7F) == 127)))
+    {
+      if (first)
+        return;
+      words = "the bytes at byte " + std::to_string(at) + ", where its " + BlockName(previous[0]) +
+              " block at byte " + std::to_string(previousAt) + " ends, are no block's header";
+      passedFrom = at;
+      break;
+    }
+    const std::uint64_t end = at + 4 + BigEndian(bytes + 1, 3);
+    const bool shortInfo = first && end < infoEnd;
+    if (end > frame || shortInfo)
+    {
+      words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + " gives a length of " +
+              std::to_string(end - at - 4) + " bytes, " +
+              (shortInfo ? "short of the " + std::to_string(kStreamInfoBytes) + " its fields take" : "past " + frameWords);
+      passedFrom = at;
+      if (first)
+      {
+        // The stream information is shown as long as its fields, and the last block.
+        passedFrom = infoEnd;
+        previousAt = at;
+        previous[0] = bytes[0];
+        previous[1] = 0;
+        previous[2] = 0;
+        previous[3] = static_cast<unsigned char>(kStreamInfoBytes);
+      }
+      break;
+    }
+    if ((bytes[0] & 0x80) != 0)
+    {
+      if (end == frame)
+        return;
+      words = "its " + BlockName(bytes[0]) + " block at byte " + std::to_string(at) + ", marked the last, ends at byte " +
+              std::to_string(end) + ", before " + frameWords;
+      previousAt = at;
+      std::memcpy(previous, bytes, sizeof previous);
+      passedFrom = end;
+      break;
+    }
+    previousAt = at;
+    std::memcpy(previous, bytes, sizeof previous);
+    at = end;
+  }
+  previous[0] = static_cast<unsigned char>(previous[0] | 0x80);
+  std::vector<SFlacDamagedBlock>& damaged = metadata.damagedBlocks;
+  damaged.erase(std::remove_if(damaged.begin(), damaged.end(),
+                               [&](const SFlacDamagedBlock& block) { return block.at >= passedFrom; }),
+                damaged.end());
+  for (SFlacDamagedBlock& block : damaged)
+    if (block.at == previousAt)
+    {
+      block.asPadding = static_cast<unsigned char>(block.asPadding | 0x80);
+      previous[0] = block.asPadding;
+    }
+  metadata.damaged = false;
+  metadata.audioStart = frame;
+  metadata.passedFrom = passedFrom;
+  metadata.lastAt = previousAt;
+  metadata.lastHeader.assign(reinterpret_cast<const char*>(previous), sizeof previous);
+  metadata.blocksDamage = words;
+  if (passedFrom < frame)
+    metadata.blocksDamage += "; the bytes from byte " + std::to_string(passedFrom) + " to " + frameWords +
+                             " are passed over, and the tags and pictures among them are not read";
+}
+
+} // namespace
+
 bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata)
 {
   metadata = SFlacMetadata{};
@@ -271,6 +463,8 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     return false;
   at += 4;
   // Each block starts with a byte of its type and a flag for the last, and 24 bits of its length.
+  const std::uint64_t blocksAt = at;
+  bool shortInfo = false;
   for (bool first = true; at + 4 <= length; first = false)
   {
     if (::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4)
@@ -293,9 +487,12 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     if (at + 4 + size <= length && metadata.damagedBlocks.size() < kMostDamagedBlocks &&
         FindDamagedBlock(fd, at, bytes[0], size, block))
       metadata.damagedBlocks.push_back(std::move(block));
-    if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
+    // A stream information whose length alone is short is read for its fields, which the first
+    // frame must bear out before they are believed (see PassOverDamage).
+    if (streamInfo && size > 0 && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {
+      shortInfo = size < kStreamInfoBytes;
       metadata.streamInfoAt = at + 4;
       metadata.minBlock = static_cast<std::uint32_t>(BigEndian(bytes, 2));
       metadata.maxBlock = static_cast<std::uint32_t>(BigEndian(bytes + 2, 2));
@@ -310,6 +507,21 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
       metadata.audioStart = at <= length ? at : 0;
       break;
     }
+  }
+  // A walk that ends where no frame starts went wrong as much as one that found no end.
+  const bool lost = metadata.damaged || metadata.audioStart == 0 || !StartsFrame(fd, metadata.audioStart, length);
+  if (metadata.streamInfoAt != 0 && lost)
+    PassOverDamage(fd, blocksAt, length, metadata);
+  if (metadata.passedFrom == 0 && shortInfo)
+  {
+    // Not borne out: the block is no stream information to the decoder.
+    metadata.streamInfoAt = 0;
+    metadata.rate = 0;
+    metadata.channels = 0;
+    metadata.minBlock = 0;
+    metadata.maxBlock = 0;
+    metadata.bits = 0;
+    metadata.frames = 0;
   }
   return true;
 }
@@ -344,8 +556,13 @@ std::string FlacStartFault(int fd, std::uint64_t length)
 {
   // Some taggers put an ID3v2 tag before the stream, which the library looks past.
   SFlacMetadata metadata;
-  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata))
+  const std::uint64_t magic = Id3TagBytes(fd, 0, length);
+  if (!ReadFlacMetadata(fd, magic, length, metadata))
     return {};
+  // The decoder takes a stream without its stream information first for one of another format.
+  if (unsigned char type = 0; ::pread(fd, &type, 1, static_cast<off_t>(magic + 4)) == 1 && (type & 0x7F) != kStreamInfo)
+    return "its metadata is damaged: its first block, at byte " + std::to_string(magic + 4) + ", is of type " +
+           std::to_string(type & 0x7F) + ", where its stream information must come first";
   if (metadata.damaged)
     return "its metadata is damaged";
   if (metadata.audioStart == 0)

@@ -11,14 +11,15 @@
 namespace WavelornHost {
 
 // A metadata block whose fields the audio library's decoder takes for damage to the whole stream:
-// a Vorbis comment whose lengths run past the block, or a picture whose fields do not end where
-// the block does.
+// a Vorbis comment whose lengths run past the block, or a picture or cue sheet whose fields do not
+// end where the block does.
 struct SFlacDamagedBlock
 {
   // Where its header starts, and its first byte (its type and last flag) as a block of padding.
   std::uint64_t at = 0;
   unsigned char asPadding = 0;
   bool picture = false;
+  bool cueSheet = false;
   // How its fields and its length disagree, as "gives its vendor string 4325408 bytes, of the 40
   // the block holds".
   std::string words;
@@ -45,6 +46,15 @@ struct SFlacMetadata
   // The first few blocks the decoder takes for damage to the stream (see SFlacDamagedBlock), in
   // the file's order.
   std::vector<SFlacDamagedBlock> damagedBlocks;
+  // Where the walk of the blocks went wrong (a header no writer writes, or a block running past
+  // the file's end) while the stream information is whole and the first frame follows it: the
+  // audio starts at that frame (audioStart), the decoder is shown the blocks before passedFrom
+  // with the header at lastAt marked the last, and how the blocks went wrong is said in words.
+  // passedFrom is 0 where no block is passed over so.
+  std::uint64_t passedFrom = 0;
+  std::uint64_t lastAt = 0;
+  std::string lastHeader;
+  std::string blocksDamage;
 };
 
 // The metadata of the FLAC stream whose magic is at at in the first length bytes of fd; false
