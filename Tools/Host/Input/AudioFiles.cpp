@@ -1667,6 +1667,10 @@ void CFileSource::EndedEarly()
   if (m_ended)
     return;
   m_ended = true;
+  // A file found cut short when it was opened, and cut again while it is read, holds fewer
+  // frames than were said of it then.
+  if (m_truncated && m_read < m_info.frames && IsCutSinceOpened(m_openedSize))
+    m_cutWhileRead = true;
   if ((m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
     FindOggDamage();
 }
