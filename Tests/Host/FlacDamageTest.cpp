@@ -1,7 +1,7 @@
 // FLAC inputs damaged or cut where the audio library's decoder gives up on them: the frames lost
 // become silence that keeps the audio after them in its place, the one warning names the first
 // damaged place and counts the others, and a file cut before its first frame is refused for what
-// was found, with nothing written to the output.
+// was found, with nothing written to the output; one cut while it is read ends where the cut is.
 
 #include "DamagedFlac.h"
 #include "FifoReader.h"
@@ -418,6 +418,51 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       EXPECT_EQ(reader.Take(), "");
       std::filesystem::remove(fifo);
     }
+}
+
+// A FLAC file cut while the host reads it, whole or cut short before: it ends where the cut is, as
+// any file does, and is said to, with the frames of the whole frames read.
+TEST(FlacCutWhileItIsRead, EndsWhereTheCutIsAndSaysSo)
+{
+  CTempFolder folder("wavelorn-flac-read-cut-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  // Far more than the host holds of it when its first output comes.
+  const std::int64_t frames = 120 * kRate;
+  const std::string bytes = ZentuTest::WriteSinesFlacFrames(whole.string(), frames);
+  ASSERT_GT(bytes.size(), 2000000u);
+  const std::filesystem::path wholeOut = folder.Path() / "whole.au";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  // The audio of an AU file: after the header whose size its second field gives.
+  const auto audioOf = [](const std::string& au) {
+    std::size_t from = 0;
+    for (std::size_t n = 4; n < 8 && n < au.size(); ++n)
+      from = from << 8 | static_cast<unsigned char>(au[n]);
+    return au.size() < 24 ? std::string() : au.substr(std::min(from, au.size()));
+  };
+  const std::string allAudio = audioOf(ReadFile(wholeOut));
+  ASSERT_EQ(allAudio.size() % static_cast<std::size_t>(frames), 0u);
+  const std::size_t frameBytes = allAudio.size() / static_cast<std::size_t>(frames);
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::string output = (folder.Path() / "out.au").string();
+  for (const std::size_t keptBefore : {bytes.size(), bytes.size() * 3 / 4})
+  {
+    SCOPED_TRACE(keptBefore == bytes.size() ? "whole" : "cut short before it is read");
+    WriteFile(input, bytes.substr(0, keptBefore));
+    std::filesystem::remove(output);
+    const ZentuTest::SCutWhileRead cutRun =
+        ZentuTest::RunHostCuttingItsInput(input.string(), bytes.size() / 2 + 1001, output);
+    ASSERT_EQ(cutRun.run.code, kExitOK) << cutRun.run.err;
+    EXPECT_TRUE(cutRun.cut);
+    const std::string audio = audioOf(cutRun.rendered);
+    const std::int64_t read = static_cast<std::int64_t>(audio.size() / frameBytes);
+    EXPECT_EQ(read % kBlock, 0);
+    EXPECT_GT(read, frames / 3);
+    EXPECT_LT(read, frames * 2 / 3);
+    EXPECT_TRUE(audio == allAudio.substr(0, audio.size()));
+    EXPECT_EQ(cutRun.run.err, "wavelorn-host: warning: '" + input.string() + "' ended after " + std::to_string(read) +
+                                  " of " + std::to_string(frames) +
+                                  " frames (cut short while it was read?); only the audio read is rendered\n");
+  }
 }
 
 // A FLAC file whose Vorbis comment gives lengths that run past its block (one byte of its vendor

@@ -868,7 +868,8 @@ void ReportOpenSize(const SHostOptions& options, const IAudioSource& source, std
 void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
-  if (file == nullptr || file->IsTruncated())
+  // A cut said before the render stands, unless the file was cut again while it was read.
+  if (file == nullptr || (file->IsTruncated() && !(file->IsCutWhileRead() && read < file->GetFrames())))
     return;
   if (file->GetUnfitTagFrames() >= 0)
     err << "wavelorn-host: warning: the Xing tag of " << Quote(options.input) << " counts "

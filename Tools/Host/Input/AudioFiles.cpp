@@ -1657,6 +1657,9 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)
       m_damage.Note(EDamage::kDamaged, place.at, place.lost);
+  // A file cut while it is read ends where the cut is, as any file does.
+  if (m_info.frames >= 0 && m_read < m_info.frames && IsCutSinceOpened(m_openedSize))
+    m_cutWhileRead = true;
   // A stream that counts no frames tells its end cut off no other way than inside a frame. One
   // cut while its pages were copied out ends short of its count as any file cut while read, short
   // of the audio its sum is of too.
@@ -1678,6 +1681,10 @@ void CFileSource::EndedEarly()
   if (m_ended)
     return;
   m_ended = true;
+  // A file found cut short when it was opened, and cut again while it is read, holds fewer
+  // frames than were said of it then.
+  if (m_truncated && m_read < m_info.frames && IsCutSinceOpened(m_openedSize))
+    m_cutWhileRead = true;
   if ((m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
     FindOggDamage();
 }

@@ -151,7 +151,8 @@ public:
   // where its decoder told of nothing.
   bool IsUnlikeItsSum() const { return m_unlikeSum; }
   // A file cut short while it was read: an Ogg FLAC file while its stream was copied out of its
-  // pages before the render, an MPEG, Vorbis or Opus file as its decoder read it.
+  // pages before the render, an MPEG, Vorbis, Opus or FLAC file as its decoder read it, one found
+  // cut short when it was opened before the frames it then held were read.
   bool IsCutWhileRead() const { return m_cutWhileRead; }
   // Where a FLAC stream's frames, by their numbers, were found missing, there again or out of
   // order, told once the stream was read to its end.
