@@ -7,8 +7,9 @@ FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
 FUZZ_TIME ?= 30
 # What leaks the address sanitizer lets pass: the memory system libraries keep to the process's end.
 # The sanitized builds run their host program (the manual's picture of the editor) and their tests
-# with it.
-LSAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp
+# with it, without the sanitizer's list of the suppressions used, which would end the error output
+# that rows compare word for word.
+LSAN_ENV = LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0
 
 PREFIX ?= /usr/local
 

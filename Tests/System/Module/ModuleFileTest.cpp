@@ -180,6 +180,9 @@ TEST(ModuleFile, ModuleOpensDocumentsOfItsOwnDataFolder)
 
   CProbe probe(module.string());
   ASSERT_TRUE(probe.Loaded()) << dlerror();
+  // The module keeps its document opener to the process's end, as it keeps all it makes once: it
+  // stays loaded, so that what the opener holds is still held when the leak check looks.
+  ASSERT_NE(dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE), nullptr) << dlerror();
   probe.setLauncher(launcher.c_str());
 
   EXPECT_FALSE(probe.openDocument((root.Path() / "beside.pdf").c_str()));
